@@ -1,0 +1,89 @@
+#pragma once
+// Connection to the application server: JSON-RPC 2.0 over HTTP/1.1 keep-alive. A call runs on
+// a worker thread while the calling thread waits in a local event loop that lets windows paint
+// and timers run but holds back user input until the answer is in.
+#include <inhouse/export.h>
+
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// A failed connection or call, with a Portuguese text fit to show the user.
+class INHOUSE_EXPORT ENetError : public std::runtime_error {
+public:
+  explicit ENetError(const QString &message);
+  QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// The outcome of one call: the JSON-RPC result, or a failure with its message.
+struct INHOUSE_EXPORT ServerResult {
+  bool ok = false;
+  nlohmann::json result;
+  int code = 0;       // JSON-RPC error code, or 0 for transport failures
+  QString message;    // Portuguese, for the user
+};
+
+class TNetConnection;
+
+// The dispatch object of a connection: calls server methods by name.
+class INHOUSE_EXPORT TAppServer {
+public:
+  explicit TAppServer(TNetConnection &connection) : m_connection(connection) {}
+  // Positional arguments; with ThrowException false a failure comes back in the result.
+  ServerResult Call(const QString &method, nlohmann::json params = nlohmann::json::array());
+
+private:
+  TNetConnection &m_connection;
+};
+
+class INHOUSE_EXPORT TNetConnection : public QObject {
+  Q_OBJECT
+public:
+  explicit TNetConnection(QObject *parent = nullptr);
+  ~TNetConnection() override;
+
+  QString Host = QStringLiteral("127.0.0.1");
+  int Port = 0;
+  QString ServerName;          // requests go to POST /<ServerName>
+  bool ThrowException = false; // failed calls throw ENetError instead of returning ok=false
+  QString Token;               // bearer token, sent when not empty
+  int TimeoutMs = 30000;       // per call: connect, send and receive together
+  qint64 MaxRequestBytes = 8 * 1024 * 1024;
+  qint64 MaxResponseBytes = 64 * 1024 * 1024;
+  std::function<void(TNetConnection &)> BeforeConnect;
+
+  // Runs BeforeConnect, then checks GET /health. An unreachable server always throws ENetError
+  // naming host and port: that report belongs to the connection, whatever ThrowException says.
+  void Open();
+  void Close();
+  bool Connected() const { return m_connected; }
+  void SetConnected(bool connected) { connected ? Open() : Close(); }
+
+  TAppServer &AppServer() { return m_appServer; }
+  bool InCall() const { return m_inCall; }
+
+  // Test seam: sees every call's method and params before it is sent.
+  static std::function<void(const QString &method, const nlohmann::json &params)> OnCall;
+
+signals:
+  void connectedChanged(bool connected);
+
+private:
+  friend class TAppServer;
+  struct Exchange;
+  struct Transport;
+  // Runs one HTTP exchange on the worker thread and waits for it without taking user input.
+  void Run(Exchange &exchange);
+  ServerResult DoCall(const QString &method, nlohmann::json params);
+  QString Where() const;
+
+  TAppServer m_appServer{*this};
+  std::unique_ptr<Transport> m_transport;
+  bool m_connected = false;
+  bool m_inCall = false;
+  quint64 m_nextId = 1;
+};
