@@ -1,0 +1,187 @@
+// zrt02600-server: init | serve. A thin shell over zrt_appserver_core.
+#include "zrt/appserver/schema.h"
+#include "zrt/appserver/server.h"
+
+#include <zrt/common/dburl.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+using namespace zrt::appserver;
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+  std::fputs(text.toLocal8Bit().constData(), to);
+  std::fflush(to);
+}
+
+int usage(FILE *to, int code)
+{
+  print(to, QStringLiteral("Uso: zrt02600-server COMANDO [opções]\n\n"
+                           "Comandos:\n"
+                           "  init    cria ou atualiza o esquema do banco (e, com --demo, uma planta de demonstração)\n"
+                           "  serve   atende \"ZRT02600.rmdPlanUtilEquipProd\" por HTTP/JSON-RPC\n\n"
+                           "Use \"zrt02600-server COMANDO --help\" para as opções de cada comando.\n"
+                           "Banco: sqlite:CAMINHO ou postgresql://USUÁRIO[:SENHA]@SERVIDOR[:PORTA]/BANCO\n"));
+  return code;
+}
+
+bool positiveInt(const QCommandLineParser &p, const QString &name, int min, int max, int &out)
+{
+  if (!p.isSet(name))
+    return true;
+  bool ok = false;
+  const int v = p.value(name).toInt(&ok);
+  if (!ok || v < min || v > max) {
+    print(stderr, QStringLiteral("Valor inválido para --%1: %2 (de %3 a %4).\n").arg(name, p.value(name)).arg(min).arg(max));
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+int runInit(const QStringList &args)
+{
+  QCommandLineParser p;
+  p.setApplicationDescription(QStringLiteral("Cria ou atualiza o esquema do banco de dados (idempotente)."));
+  p.addHelpOption();
+  p.addOption({QStringLiteral("db"), QStringLiteral("Banco de dados (sqlite:CAMINHO ou postgresql://...)."), QStringLiteral("URL")});
+  p.addOption({QStringLiteral("demo"), QStringLiteral("Substitui os dados por uma planta de demonstração.")});
+  p.addOption({QStringLiteral("seed"), QStringLiteral("Semente da planta de demonstração (padrão 1)."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("equipment"), QStringLiteral("Equipamentos da demonstração (padrão 40)."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("months"), QStringLiteral("Meses de reservas da demonstração (padrão 6)."), QStringLiteral("N")});
+  p.process(args);
+  if (!p.isSet(QStringLiteral("db"))) {
+    print(stderr, QStringLiteral("Informe o banco de dados com --db.\n"));
+    return 2;
+  }
+  DemoOptions demo;
+  int seed = 1;
+  if (!positiveInt(p, QStringLiteral("seed"), 0, 2147483647, seed) ||
+      !positiveInt(p, QStringLiteral("equipment"), 1, 100000, demo.equipment) ||
+      !positiveInt(p, QStringLiteral("months"), 1, 120, demo.months))
+    return 2;
+  demo.seed = unsigned(seed);
+  const QString url = p.value(QStringLiteral("db"));
+  try {
+    if (p.isSet(QStringLiteral("demo"))) {
+      fillDemo(url, demo);
+      print(stdout, QStringLiteral("Esquema versão %1 e planta de demonstração (%2 equipamentos, %3 meses) prontos.\n")
+                        .arg(kSchemaVersion)
+                        .arg(demo.equipment)
+                        .arg(demo.months));
+    } else {
+      initSchema(url);
+      print(stdout, QStringLiteral("Esquema versão %1 pronto.\n").arg(kSchemaVersion));
+    }
+  } catch (const std::exception &e) {
+    print(stderr, QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+    return 1;
+  }
+  return 0;
+}
+
+int runServe(const QStringList &args)
+{
+  QCommandLineParser p;
+  p.setApplicationDescription(QStringLiteral("Atende \"ZRT02600.rmdPlanUtilEquipProd\" em POST /ZRT02600.rmdPlanUtilEquipProd "
+                                             "e GET /health. Para com Ctrl+C (SIGINT) ou SIGTERM."));
+  p.addHelpOption();
+  p.addOption({QStringLiteral("db"), QStringLiteral("Banco de dados (sqlite:CAMINHO ou postgresql://...)."), QStringLiteral("URL")});
+  p.addOption({QStringLiteral("listen"), QStringLiteral("Endereço de escuta (padrão 127.0.0.1)."), QStringLiteral("ADDR")});
+  p.addOption({QStringLiteral("port"), QStringLiteral("Porta (padrão 8080; 0 escolhe uma livre)."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("threads"), QStringLiteral("Threads de atendimento (padrão 2)."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("token-file"), QStringLiteral("Arquivo com o token exigido em \"Authorization: Bearer\"."),
+               QStringLiteral("F")});
+  p.process(args);
+  if (!p.isSet(QStringLiteral("db"))) {
+    print(stderr, QStringLiteral("Informe o banco de dados com --db.\n"));
+    return 2;
+  }
+  ServerOptions opt;
+  opt.dbUrl = p.value(QStringLiteral("db"));
+  opt.port = 8080;
+  int port = opt.port;
+  if (!positiveInt(p, QStringLiteral("port"), 0, 65535, port) || !positiveInt(p, QStringLiteral("threads"), 1, 256, opt.threads))
+    return 2;
+  opt.port = static_cast<unsigned short>(port);
+  if (p.isSet(QStringLiteral("listen")))
+    opt.listen = p.value(QStringLiteral("listen")).toStdString();
+  if (p.isSet(QStringLiteral("token-file"))) {
+    QFile f(p.value(QStringLiteral("token-file")));
+    if (!f.open(QIODevice::ReadOnly)) {
+      print(stderr, QStringLiteral("Não foi possível ler o arquivo do token: %1\n").arg(f.fileName()));
+      return 2;
+    }
+    opt.token = f.readAll().trimmed().toStdString();
+    if (opt.token.empty()) {
+      print(stderr, QStringLiteral("O arquivo do token está vazio.\n"));
+      return 2;
+    }
+  }
+  try {
+    zrt::dbKindOf(opt.dbUrl);
+  } catch (const std::exception &e) {
+    print(stderr, QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+    return 2;
+  }
+
+  // SIGINT/SIGTERM are waited for here, not handled asynchronously: block them before the
+  // worker threads start so that only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Server server(opt);
+  try {
+    server.start();
+  } catch (const std::exception &e) {
+    print(stderr, QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+    return 1;
+  }
+  const QString host = QString::fromStdString(opt.listen).contains(QLatin1Char(':'))
+                           ? QStringLiteral("[%1]").arg(QString::fromStdString(opt.listen))
+                           : QString::fromStdString(opt.listen);
+  print(stdout, QStringLiteral("Servidor de aplicação em http://%1:%2/ZRT02600.rmdPlanUtilEquipProd (%3 threads%4)\n")
+                    .arg(host)
+                    .arg(server.port())
+                    .arg(opt.threads)
+                    .arg(opt.token.empty() ? QString() : QStringLiteral(", token exigido")));
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  print(stderr, QStringLiteral("Encerrando (sinal %1)...\n").arg(sig));
+  server.stop();
+  print(stderr, QStringLiteral("Servidor encerrado.\n"));
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zrt02600-server"));
+  QStringList args = QCoreApplication::arguments();
+  if (args.size() < 2)
+    return usage(stderr, 2);
+  const QString command = args.at(1);
+  args.removeAt(1);
+  args[0] = args[0] + QLatin1Char(' ') + command;
+  if (command == QLatin1String("init"))
+    return runInit(args);
+  if (command == QLatin1String("serve"))
+    return runServe(args);
+  if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
+    return usage(stdout, 0);
+  print(stderr, QStringLiteral("Comando desconhecido: %1\n\n").arg(command));
+  return usage(stderr, 2);
+}
