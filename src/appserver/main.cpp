@@ -7,12 +7,22 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSettings>
+
+#if defined(ZRT_HAVE_SYSTEMD)
+#include <systemd/sd-daemon.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
 
 using namespace zrt::appserver;
+
+Q_LOGGING_CATEGORY(lcMain, "zrt.server.main", QtInfoMsg)
 
 namespace {
 
@@ -33,18 +43,91 @@ int usage(FILE *to, int code)
   return code;
 }
 
-bool positiveInt(const QCommandLineParser &p, const QString &name, int min, int max, int &out)
+// The keys a --config file may hold: the options of "serve" of the same name. "init" reads the
+// same file and uses only db.
+const QStringList kConfigKeys = {QStringLiteral("db"),      QStringLiteral("listen"),     QStringLiteral("port"),
+                                 QStringLiteral("threads"), QStringLiteral("token-file"), QStringLiteral("drain-seconds")};
+
+QCommandLineOption configOption()
+{
+  return {QStringLiteral("config"),
+          QStringLiteral("Arquivo de configuração (INI: db, listen, port, threads, token-file, drain-seconds); "
+                         "as opções da linha de comando valem mais."),
+          QStringLiteral("ARQUIVO")};
+}
+
+// The values of one command: the command line wins over the --config file.
+class CommandOptions {
+public:
+  explicit CommandOptions(const QCommandLineParser &parser) : m_parser(parser) {}
+
+  // False, after saying why on stderr, when the file is missing, unreadable or holds a key
+  // that is not an option: a misspelt key would otherwise be silently ignored.
+  bool readConfig()
+  {
+    if (!m_parser.isSet(QStringLiteral("config")))
+      return true;
+    m_configPath = m_parser.value(QStringLiteral("config"));
+    const QFileInfo info(m_configPath);
+    if (!info.isFile() || !info.isReadable()) {
+      print(stderr, QStringLiteral("Não foi possível ler o arquivo de configuração: %1\n").arg(m_configPath));
+      return false;
+    }
+    QSettings ini(m_configPath, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+      print(stderr, QStringLiteral("Arquivo de configuração inválido: %1\n").arg(m_configPath));
+      return false;
+    }
+    for (const QString &key : ini.allKeys()) {
+      if (!kConfigKeys.contains(key)) {
+        print(stderr, QStringLiteral("Chave desconhecida no arquivo de configuração %1: %2 (use %3).\n")
+                          .arg(m_configPath, key, kConfigKeys.join(QStringLiteral(", "))));
+        return false;
+      }
+      // An unquoted value with commas comes back as a list; the text is what was written.
+      const QVariant v = ini.value(key);
+      m_file.insert(key, v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString());
+    }
+    return true;
+  }
+
+  bool isSet(const QString &name) const { return m_parser.isSet(name) || m_file.contains(name); }
+  QString value(const QString &name) const { return m_parser.isSet(name) ? m_parser.value(name) : m_file.value(name); }
+  // How a message names where a value came from.
+  QString origin(const QString &name) const
+  {
+    return m_parser.isSet(name) ? QStringLiteral("--") + name : QStringLiteral("%1 em %2").arg(name, m_configPath);
+  }
+
+private:
+  const QCommandLineParser &m_parser;
+  QString m_configPath;
+  QMap<QString, QString> m_file;
+};
+
+bool positiveInt(const CommandOptions &p, const QString &name, int min, int max, int &out)
 {
   if (!p.isSet(name))
     return true;
   bool ok = false;
   const int v = p.value(name).toInt(&ok);
   if (!ok || v < min || v > max) {
-    print(stderr, QStringLiteral("Valor inválido para --%1: %2 (de %3 a %4).\n").arg(name, p.value(name)).arg(min).arg(max));
+    print(stderr,
+          QStringLiteral("Valor inválido para %1: %2 (de %3 a %4).\n").arg(p.origin(name), p.value(name)).arg(min).arg(max));
     return false;
   }
   out = v;
   return true;
+}
+
+// Tells systemd (Type=notify) where the service stands; nothing when not started by it.
+void notifySystemd(const QString &state)
+{
+#if defined(ZRT_HAVE_SYSTEMD)
+  sd_notify(0, state.toUtf8().constData());
+#else
+  Q_UNUSED(state)
+#endif
 }
 
 int runInit(const QStringList &args)
@@ -58,19 +141,23 @@ int runInit(const QStringList &args)
   p.addOption({QStringLiteral("seed"), QStringLiteral("Semente da planta de demonstração (padrão 1)."), QStringLiteral("N")});
   p.addOption({QStringLiteral("equipment"), QStringLiteral("Equipamentos da demonstração (padrão 40)."), QStringLiteral("N")});
   p.addOption({QStringLiteral("months"), QStringLiteral("Meses de reservas da demonstração (padrão 6)."), QStringLiteral("N")});
+  p.addOption(configOption());
   p.process(args);
-  if (!p.isSet(QStringLiteral("db"))) {
-    print(stderr, QStringLiteral("Informe o banco de dados com --db.\n"));
+  CommandOptions o(p);
+  if (!o.readConfig())
+    return 2;
+  if (!o.isSet(QStringLiteral("db"))) {
+    print(stderr, QStringLiteral("Informe o banco de dados com --db (ou db= no arquivo de --config).\n"));
     return 2;
   }
   DemoOptions demo;
   int seed = 1;
-  if (!positiveInt(p, QStringLiteral("seed"), 0, 2147483647, seed) ||
-      !positiveInt(p, QStringLiteral("equipment"), 1, 100000, demo.equipment) ||
-      !positiveInt(p, QStringLiteral("months"), 1, 120, demo.months))
+  if (!positiveInt(o, QStringLiteral("seed"), 0, 2147483647, seed) ||
+      !positiveInt(o, QStringLiteral("equipment"), 1, 100000, demo.equipment) ||
+      !positiveInt(o, QStringLiteral("months"), 1, 120, demo.months))
     return 2;
   demo.seed = unsigned(seed);
-  const QString url = p.value(QStringLiteral("db"));
+  const QString url = o.value(QStringLiteral("db"));
   try {
     if (p.isSet(QStringLiteral("demo"))) {
       fillDemo(url, demo);
@@ -105,25 +192,29 @@ int runServe(const QStringList &args)
   p.addOption({QStringLiteral("drain-seconds"),
                QStringLiteral("Ao receber SIGTERM, espera as chamadas em andamento até N segundos (padrão 10)."),
                QStringLiteral("N")});
+  p.addOption(configOption());
   p.process(args);
-  if (!p.isSet(QStringLiteral("db"))) {
-    print(stderr, QStringLiteral("Informe o banco de dados com --db.\n"));
+  CommandOptions o(p);
+  if (!o.readConfig())
+    return 2;
+  if (!o.isSet(QStringLiteral("db"))) {
+    print(stderr, QStringLiteral("Informe o banco de dados com --db (ou db= no arquivo de --config).\n"));
     return 2;
   }
   ServerOptions opt;
-  opt.dbUrl = p.value(QStringLiteral("db"));
+  opt.dbUrl = o.value(QStringLiteral("db"));
   opt.port = 8080;
   int port = opt.port;
   int drainSeconds = 10;
-  if (!positiveInt(p, QStringLiteral("port"), 0, 65535, port) ||
-      !positiveInt(p, QStringLiteral("threads"), 1, 256, opt.threads) ||
-      !positiveInt(p, QStringLiteral("drain-seconds"), 0, 3600, drainSeconds))
+  if (!positiveInt(o, QStringLiteral("port"), 0, 65535, port) ||
+      !positiveInt(o, QStringLiteral("threads"), 1, 256, opt.threads) ||
+      !positiveInt(o, QStringLiteral("drain-seconds"), 0, 3600, drainSeconds))
     return 2;
   opt.port = static_cast<unsigned short>(port);
-  if (p.isSet(QStringLiteral("listen")))
-    opt.listen = p.value(QStringLiteral("listen")).toStdString();
-  if (p.isSet(QStringLiteral("token-file"))) {
-    QFile f(p.value(QStringLiteral("token-file")));
+  if (o.isSet(QStringLiteral("listen")))
+    opt.listen = o.value(QStringLiteral("listen")).toStdString();
+  if (o.isSet(QStringLiteral("token-file"))) {
+    QFile f(o.value(QStringLiteral("token-file")));
     if (!f.open(QIODevice::ReadOnly)) {
       print(stderr, QStringLiteral("Não foi possível ler o arquivo do token: %1\n").arg(f.fileName()));
       return 2;
@@ -166,20 +257,27 @@ int runServe(const QStringList &args)
   const QString host = QString::fromStdString(opt.listen).contains(QLatin1Char(':'))
                            ? QStringLiteral("[%1]").arg(QString::fromStdString(opt.listen))
                            : QString::fromStdString(opt.listen);
-  print(stdout, QStringLiteral("Servidor de aplicação em http://%1:%2/ZRT02600.rmdPlanUtilEquipProd (%3 threads%4)\n")
-                    .arg(host)
-                    .arg(server.port())
-                    .arg(opt.threads)
-                    .arg(opt.token.empty() ? QString() : QStringLiteral(", token exigido")));
+  const QString listening = QStringLiteral("Servidor de aplicação em http://%1:%2/ZRT02600.rmdPlanUtilEquipProd (%3 threads%4)")
+                                .arg(host)
+                                .arg(server.port())
+                                .arg(opt.threads)
+                                .arg(opt.token.empty() ? QString() : QStringLiteral(", token exigido"));
+  qCInfo(lcMain).noquote() << listening;
+  // The address is also the command's answer on stdout: whoever asked for --port 0 reads the port
+  // there. Under systemd both streams go to the journal, which has the line above already.
+  if (qEnvironmentVariableIsEmpty("NOTIFY_SOCKET"))
+    print(stdout, listening + QLatin1Char('\n'));
+  notifySystemd(QStringLiteral("READY=1\nSTATUS=") + listening);
   int sig = 0;
   sigwait(&stopSignals, &sig);
   // A rolling restart behind a balancer loses no call: the calls in flight are answered first.
-  print(stderr, QStringLiteral("Encerrando (sinal %1): terminando as chamadas em andamento...\n").arg(sig));
+  notifySystemd(QStringLiteral("STOPPING=1\nSTATUS=Encerrando: terminando as chamadas em andamento"));
+  qCInfo(lcMain, "Encerrando (sinal %d): terminando as chamadas em andamento...", sig);
   if (!server.drain(std::chrono::milliseconds(drainSeconds * 1000))) {
-    print(stderr, QStringLiteral("Servidor encerrado sem esperar chamadas que passaram de %1 s.\n").arg(drainSeconds));
+    qCWarning(lcMain, "Servidor encerrado sem esperar chamadas que passaram de %d s.", drainSeconds);
     return 1;
   }
-  print(stderr, QStringLiteral("Servidor encerrado.\n"));
+  qCInfo(lcMain, "Servidor encerrado.");
   return 0;
 }
 
