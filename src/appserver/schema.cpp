@@ -76,6 +76,24 @@ const Step kSteps[] = {
      "CREATE INDEX IF NOT EXISTS IX_RESEQUIPPROD_DURACAO"
      " ON RESEQUIPPROD ((julianday(DTHRFINPROD) - julianday(DTHRINIPROD)))"},
     {3, PostgresOnly, "CREATE INDEX IF NOT EXISTS IX_RESEQUIPPROD_DURACAO ON RESEQUIPPROD ((DTHRFINPROD - DTHRINIPROD))"},
+    // The plant's working calendar, kept by its own systems: shifts per weekday for a group or
+    // one machine, and days off for a group or the whole plant. No constraints beyond the
+    // columns: a row the server cannot read is skipped and reported, never refused here.
+    {4, Both,
+     "CREATE TABLE IF NOT EXISTS TURNOEQUIPA ("
+     " CDGRUPOEQUIPA VARCHAR(10),"
+     " CDEQUIPPRO VARCHAR(10),"
+     " NRDIASEMANA SMALLINT,"
+     " HRINICIO CHAR(5),"
+     " HRFIM CHAR(5))"},
+    {4, Both, "CREATE INDEX IF NOT EXISTS IX_TURNOEQUIPA_EQUIPA ON TURNOEQUIPA (CDEQUIPPRO)"},
+    {4, Both, "CREATE INDEX IF NOT EXISTS IX_TURNOEQUIPA_GRUPO ON TURNOEQUIPA (CDGRUPOEQUIPA)"},
+    {4, Both,
+     "CREATE TABLE IF NOT EXISTS FERIADO ("
+     " DTFERIADO DATE,"
+     " CDGRUPOEQUIPA VARCHAR(10),"
+     " DSFERIADO VARCHAR(50))"},
+    {4, Both, "CREATE INDEX IF NOT EXISTS IX_FERIADO_DATA ON FERIADO (DTFERIADO)"},
 };
 
 class Connection {
