@@ -3,6 +3,8 @@
 // groups (three shifts Monday to Saturday, two Monday to Friday, one plus Saturday morning,
 // around the clock, ...), a tenth of them with shifts of their own, the plant's days off and a
 // few of each group's.
+// Then one machine's year as the desktop asks for it, GetTurnos over HTTP on a keep-alive
+// connection, next to its floor: the method's three statements run straight.
 // Usage: bench_calendar [--machines N] [--days N] [--runs N]
 #include <benchkit.h>
 
@@ -11,6 +13,8 @@
 
 #include <zrt/appserver/schema.h>
 #include <zrt/appserver/sqltexts.h>
+#include <zrt/common/datetime.h>
+#include <zrt/common/jsonrpc.h>
 #include <zrt/dburl/dburl.h>
 
 #include <QCoreApplication>
@@ -184,5 +188,31 @@ int main(int argc, char **argv)
   std::printf("rows read into the calendar:   best %8.2f ms, median %8.2f ms\n", percentile(buildMs, 0), b);
   std::printf("and every machine's intervals: best %8.2f ms, median %8.2f ms (%zu intervals), %.2fx the floor\n",
               percentile(productMs, 0), p, intervals, p / f);
+
+  ServerProcess server(url, 2);
+  if (!server.started()) {
+    std::printf("the server did not start\n");
+    return 1;
+  }
+  HttpClient client(server.port());
+  const char *machine = "INJ0001";
+  const std::string request =
+      zrt::rpc::makeRequest("GetTurnos", {machine, zrt::toDateTime(first), zrt::toDateTime(first) + days}).dump();
+  const std::string shiftsFrom = first.addDays(-2).toString(Qt::ISODate).toStdString();
+  std::vector<double> callMs, floorCallMs;
+  std::size_t bytes = 0;
+  for (int i = 0; i < runs * 20; ++i) {
+    auto t0 = Clock::now();
+    bytes = client.post(request).size();
+    callMs.push_back(msSince(t0));
+    t0 = Clock::now();
+    floor->run(sql::kSqlEquipmentGroup, {std::string(machine)});
+    floor->run(sql::kSqlShiftsOf, {std::string(machine), std::string("INJ")});
+    floor->run(sql::kSqlDaysOffOf, {std::string("INJ"), shiftsFrom, dayAfter});
+    floorCallMs.push_back(msSince(t0));
+  }
+  const double c = percentile(callMs, 0.5), cf = percentile(floorCallMs, 0.5);
+  std::printf("GetTurnos, %s over %d days (%zu bytes): p50 %.3f ms, p95 %.3f ms; floor p50 %.3f ms: %.1fx\n", machine, days,
+              bytes, c, percentile(callMs, 0.95), cf, c / cf);
   return 0;
 }
