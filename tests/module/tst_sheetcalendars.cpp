@@ -19,15 +19,18 @@ namespace {
 // statuses the toggles select (OP4's status on day 3 has no toggle).
 const int kEq1StartOffsets[] = {1, 2, 5, 7, 8};
 
-std::set<QDate> Marked(const TDBCalendar *c)
+// The days of the month shown that the calendar marks, or that it has as days without work.
+std::set<QDate> Marked(const TDBCalendar *c, bool (TDBCalendar::*marks)(const QDate &) const = &TDBCalendar::IsMarked)
 {
   std::set<QDate> days;
   const QDate first(c->GetDateElement(1), c->GetDateElement(2), 1);
   for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
-    if (c->IsMarked(d))
+    if ((c->*marks)(d))
       days.insert(d);
   return days;
 }
+
+std::set<QDate> NonWorking(const TDBCalendar *c) { return Marked(c, &TDBCalendar::IsNonWorking); }
 
 struct TOpenedDay {
   QString equip;
@@ -74,16 +77,6 @@ class tst_sheetcalendars : public QObject {
   static QStringList StepCalls(int fromYear, int toYear)
   {
     return fromYear == toYear ? QStringList() : QStringList{QStringLiteral("GetTurnos")};
-  }
-
-  static std::set<QDate> NonWorking(const TDBCalendar *c)
-  {
-    std::set<QDate> days;
-    const QDate first(c->GetDateElement(1), c->GetDateElement(2), 1);
-    for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
-      if (c->IsNonWorking(d))
-        days.insert(d);
-    return days;
   }
 
 private slots:
