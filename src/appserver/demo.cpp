@@ -21,11 +21,18 @@ namespace {
 
 std::atomic<int> demoSerial{0};
 
+// A shift as the calendar holds it: weekdays first to last (1 Monday), "HH:MM" to "HH:MM".
+struct ShiftDef {
+  int firstWeekday, lastWeekday;
+  const char *start, *end;
+};
+
 struct GroupDef {
   const char *code, *plural, *singular;
   std::vector<const char *> models;
   std::vector<const char *> products;
   int ratePerHour; // pieces (or kilograms) an hour
+  std::vector<ShiftDef> shifts;
 };
 
 const std::vector<GroupDef> &groups()
@@ -36,39 +43,98 @@ const std::vector<GroupDef> &groups()
        "Injetora",
        {"Horizontal 180 t", "Horizontal 250 t", "Elétrica 450 t"},
        {"Tampa rosca 28 mm", "Balde 20 L", "Caixa organizadora 12 L", "Pote 500 ml"},
-       900},
+       900,
+       {{1, 6, "06:00", "14:00"}, {1, 6, "14:00", "22:00"}, {1, 6, "22:00", "06:00"}}},
       {"EXT",
        "Extrusoras",
        "Extrusora",
        {"Monorrosca 90 mm", "Dupla Rosca 60 mm"},
        {"Tubo PVC 25 mm", "Perfil U 20 mm", "Filme stretch 500 mm"},
-       250},
+       250,
+       {{1, 5, "06:00", "14:00"}, {1, 5, "14:00", "22:00"}}},
       {"PRE",
        "Prensas",
        "Prensa",
        {"Hidráulica 200 t", "Excêntrica 80 t", "Viradeira 100 t"},
        {"Suporte estampado", "Arruela lisa 10 mm", "Chapa dobrada 2 mm"},
-       1200},
+       1200,
+       {{1, 5, "06:00", "14:00"}, {1, 5, "14:00", "22:00"}, {6, 6, "06:00", "14:00"}}},
       {"TOR",
        "Tornos CNC",
        "Torno CNC",
        {"2 Eixos", "Multitarefa", "Cabeçote Móvel"},
        {"Eixo retificado 20 mm", "Bucha de bronze 30 mm", "Pino guia 12 mm"},
-       60},
+       60,
+       {{1, 5, "07:00", "17:00"}}},
       {"FOR",
        "Fornos",
        "Forno",
        {"Contínuo Elétrico", "Túnel a Gás", "Câmara de Têmpera"},
        {"Têmpera de engrenagens", "Cura de peças pintadas"},
-       400},
+       400,
+       {{1, 7, "00:00", "00:00"}}},
       {"EMB",
        "Embaladoras",
        "Embaladora",
        {"Flow Pack", "Vertical", "Seladora Automática"},
        {"Fardo 12 unidades", "Caixa de papelão 6 un", "Saco valvulado 25 kg"},
-       1500},
+       1500,
+       {{1, 5, "07:00", "17:00"}, {6, 6, "07:00", "12:00"}}},
   };
   return g;
+}
+
+// The second lathe (the tenth machine made) runs two shifts of its own, Monday to Saturday: its
+// rows replace its group's.
+constexpr int kOwnCalendarMachine = 9;
+const std::vector<ShiftDef> kOwnCalendar = {{1, 6, "06:00", "14:00"}, {1, 6, "14:00", "22:00"}};
+
+// Easter Sunday of a year (the Gregorian computus, anonymous algorithm).
+QDate easter(int y)
+{
+  const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
+  const int h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int m = (a + 11 * h + 22 * l) / 451;
+  return QDate(y, (h + l - 7 * m + 114) / 31, (h + l - 7 * m + 114) % 31 + 1);
+}
+
+// The national days off of a year, for the whole plant.
+std::vector<std::pair<QDate, const char *>> nationalDaysOff(int y)
+{
+  return {{QDate(y, 1, 1), "Confraternização Universal"},
+          {easter(y).addDays(-2), "Paixão de Cristo"},
+          {QDate(y, 4, 21), "Tiradentes"},
+          {QDate(y, 5, 1), "Dia do Trabalho"},
+          {QDate(y, 9, 7), "Independência do Brasil"},
+          {QDate(y, 10, 12), "Nossa Senhora Aparecida"},
+          {QDate(y, 11, 2), "Finados"},
+          {QDate(y, 11, 15), "Proclamação da República"},
+          {QDate(y, 11, 20), "Dia Nacional de Zumbi e da Consciência Negra"},
+          {QDate(y, 12, 25), "Natal"}};
+}
+
+int minutesOf(const char *hhmm) { return ((hhmm[0] - '0') * 10 + hhmm[1] - '0') * 60 + (hhmm[3] - '0') * 10 + hhmm[4] - '0'; }
+
+// The spans [start, end) in seconds from midnight that shifts starting on `weekday` cover; a
+// whole day (00:00 to 00:00) is booked as three eight-hour runs within the day, so none runs
+// into a day off.
+std::vector<std::pair<std::int64_t, std::int64_t>> shiftsOn(const std::vector<ShiftDef> &shifts, int weekday)
+{
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  for (const ShiftDef &s : shifts) {
+    if (weekday < s.firstWeekday || weekday > s.lastWeekday)
+      continue;
+    const std::int64_t a = minutesOf(s.start) * 60;
+    std::int64_t b = minutesOf(s.end) * 60;
+    if (b <= a)
+      b += 86400;
+    if (b - a == 86400)
+      for (int k = 0; k < 3; ++k)
+        out.push_back({k * 8 * 3600, (k + 1) * 8 * 3600});
+    else
+      out.push_back({a, b});
+  }
+  return out;
 }
 
 const char *const kVariants[] = {"", " azul", " preto", " natural", " reforçado"};
@@ -142,11 +208,28 @@ void fillDemo(const QString &dbUrl, const DemoOptions &o)
     throw std::runtime_error("Falha ao iniciar a transação: " + db.lastError().text().toStdString());
   try {
     QSqlQuery q(db);
-    for (const char *t : {"RESEQUIPPROD", "ORDPROD", "PRODUTO", "EQUIPAPROD", "GRUPOEQUIPA"})
+    for (const char *t : {"TURNOEQUIPA", "FERIADO", "RESEQUIPPROD", "ORDPROD", "PRODUTO", "EQUIPAPROD", "GRUPOEQUIPA"})
       check(q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))), q, t);
 
     const auto &gs = groups();
-    QSqlQuery insGroup(db), insEquip(db), insProd(db), insOrder(db), insRes(db);
+    QSqlQuery insGroup(db), insEquip(db), insProd(db), insOrder(db), insRes(db), insShift(db), insDayOff(db);
+    check(insShift.prepare(QStringLiteral("INSERT INTO TURNOEQUIPA (CDGRUPOEQUIPA, CDEQUIPPRO, NRDIASEMANA, HRINICIO, HRFIM)"
+                                          " VALUES (?, ?, ?, ?, ?)")),
+          insShift, "turnos");
+    check(insDayOff.prepare(QStringLiteral("INSERT INTO FERIADO (DTFERIADO, CDGRUPOEQUIPA, DSFERIADO) VALUES (?, NULL, ?)")),
+          insDayOff, "feriados");
+    // A group's shifts, or one machine's when `machine` is set.
+    auto insertShifts = [&insShift](const QString &owner, bool machine, const std::vector<ShiftDef> &shifts) {
+      for (const ShiftDef &s : shifts)
+        for (int weekday = s.firstWeekday; weekday <= s.lastWeekday; ++weekday) {
+          insShift.bindValue(0, machine ? QVariant() : QVariant(owner));
+          insShift.bindValue(1, machine ? QVariant(owner) : QVariant());
+          insShift.bindValue(2, weekday);
+          insShift.bindValue(3, QLatin1String(s.start));
+          insShift.bindValue(4, QLatin1String(s.end));
+          check(insShift.exec(), insShift, "turnos");
+        }
+    };
     check(insGroup.prepare(QStringLiteral("INSERT INTO GRUPOEQUIPA (CDGRUPOEQUIPA, NMGRUPOEQUIPA) VALUES (?, ?)")), insGroup,
           "grupos");
     check(insEquip.prepare(
@@ -168,6 +251,7 @@ void fillDemo(const QString &dbUrl, const DemoOptions &o)
       insGroup.bindValue(0, QString::fromLatin1(gs[gi].code));
       insGroup.bindValue(1, QString::fromUtf8(gs[gi].plural));
       check(insGroup.exec(), insGroup, "grupos");
+      insertShifts(QString::fromLatin1(gs[gi].code), false, gs[gi].shifts);
       for (std::size_t bi = 0; bi < gs[gi].products.size(); ++bi)
         for (int vi = 0; vi < kVariantCount; ++vi) {
           const QString code = QStringLiteral("PRD%1").arg(++productNo, 5, 10, QLatin1Char('0'));
@@ -188,6 +272,14 @@ void fillDemo(const QString &dbUrl, const DemoOptions &o)
     const QDate lastDay = o.today.addMonths(o.months - past);
     const std::int64_t now = secondsOf(o.today, 12);
     int orderNo = 0;
+    std::vector<QDate> daysOff;
+    for (int y = firstDay.year(); y <= lastDay.year(); ++y)
+      for (const auto &[day, name] : nationalDaysOff(y)) {
+        insDayOff.bindValue(0, day.toString(Qt::ISODate));
+        insDayOff.bindValue(1, QString::fromUtf8(name));
+        check(insDayOff.exec(), insDayOff, "feriados");
+        daysOff.push_back(day);
+      }
 
     for (int ei = 0; ei < o.equipment; ++ei) {
       const std::size_t gi = std::size_t(ei) % gs.size();
@@ -202,9 +294,12 @@ void fillDemo(const QString &dbUrl, const DemoOptions &o)
       insEquip.bindValue(3, QString::fromLatin1(g.code));
       check(insEquip.exec(), insEquip, "equipamentos");
 
-      // Shifts: 06-14, 14-22 and 22-06 (over midnight). Some equipment runs all three.
-      const unsigned pattern = pick(10);
-      const int shifts = pattern < 4 ? 3 : pattern < 8 ? 2 : 1;
+      // Orders fill the machine's shifts; now and then a run goes on past the last shift of a
+      // day, or a day off is worked: hours outside the calendar.
+      const bool ownCalendar = ei == kOwnCalendarMachine;
+      if (ownCalendar)
+        insertShifts(code, true, kOwnCalendar);
+      const std::vector<ShiftDef> &calendar = ownCalendar ? kOwnCalendar : g.shifts;
       std::vector<Order> orders;
       std::vector<Reservation> res;
       int current = -1, left = 0;
@@ -221,12 +316,20 @@ void fillDemo(const QString &dbUrl, const DemoOptions &o)
         orders[std::size_t(order)].last = std::max(orders[std::size_t(order)].last, e);
       };
       for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
-        const int dow = day.dayOfWeek();
-        if (dow == 7)
+        const bool dayOff = std::find(daysOff.begin(), daysOff.end(), day) != daysOff.end();
+        std::vector<std::pair<std::int64_t, std::int64_t>> shifts;
+        if (!dayOff)
+          shifts = shiftsOn(calendar, day.dayOfWeek());
+        const std::int64_t midnight = secondsOf(day);
+        if (shifts.empty()) {
+          if (pick(100) < 4) // a day off worked in the morning
+            book(current >= 0 ? current : newOrder(midnight), midnight + 6 * kHour, midnight + 10 * kHour);
           continue;
-        const int todayShifts = dow == 6 ? (shifts == 3 ? 1 : 0) : shifts;
-        for (int s = 0; s < todayShifts; ++s) {
-          const std::int64_t start = secondsOf(day, 6 + 8 * s), end = start + 8 * kHour;
+        }
+        if (shifts.back().second < kDay && pick(100) < 5) // overtime after the last shift, before midnight
+          shifts.push_back({shifts.back().second, shifts.back().second + 2 * kHour});
+        for (const auto &[from, to] : shifts) {
+          const std::int64_t start = midnight + from, end = midnight + to;
           if (pick(100) < 6) { // maintenance, no order: free time
             left = 0;
             continue;

@@ -7,6 +7,7 @@ namespace zrt::appserver {
 Q_LOGGING_CATEGORY(lcRpc, "zrt.server.rpc", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDb, "zrt.server.db", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcHttp, "zrt.server.http", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCalendar, "zrt.server.calendar", QtInfoMsg)
 
 void installLogFormat()
 {

@@ -1,5 +1,6 @@
 #include "methods.h"
 
+#include "calendar.h"
 #include "freehours.h"
 #include "logging.h"
 #include "metrics.h"
@@ -74,15 +75,35 @@ std::optional<std::int64_t> secondsOf(const SqlRows &rows, int column)
   return secondsOf(rows.text(column));
 }
 
+// The day-based value of a point on the seconds scale.
+double dateTimeOfSeconds(std::int64_t s)
+{
+  const std::int64_t days = s >= 0 ? s / kSecondsPerDay : -((-s + kSecondsPerDay - 1) / kSecondsPerDay);
+  return composeDateTime(days, (s - days * kSecondsPerDay) * 1000);
+}
+
+// The seconds-scale point of a day-based value (before 1899 the fraction still counts forward
+// from the day's midnight).
+std::int64_t secondsOfDateTime(double value)
+{
+  const double day = dayOf(value);
+  return std::int64_t(day) * kSecondsPerDay + std::llround(std::abs(value - day) * double(kSecondsPerDay));
+}
+
 // The day-based value of a date-time column; none when it is NULL or no date.
 std::optional<double> dateTimeOf(const SqlRows &rows, int column)
 {
   const auto s = secondsOf(rows, column);
   if (!s)
     return std::nullopt;
-  const std::int64_t days = *s >= 0 ? *s / kSecondsPerDay : -((-*s + kSecondsPerDay - 1) / kSecondsPerDay);
-  const std::int64_t rest = *s - days * kSecondsPerDay;
-  return composeDateTime(days, rest * 1000);
+  return dateTimeOfSeconds(*s);
+}
+
+std::optional<std::string> optionalText(const SqlRows &rows, int column)
+{
+  if (rows.isNull(column))
+    return std::nullopt;
+  return std::string(rows.text(column));
 }
 
 void writeText(PacketWriter &out, const SqlRows &rows, int column)
@@ -394,6 +415,81 @@ std::size_t horaLivre(Store &store, const json &params, std::string &out)
   return w.finish();
 }
 
+// ---- the working calendar -----------------------------------------------------------------
+
+// Each unreadable calendar row is logged once by a server (a store without one, in a benchmark,
+// logs every time).
+void reportSkippedRows(const std::vector<std::string> &rejected, Metrics *metrics)
+{
+  for (const std::string &row : rejected)
+    if (!metrics || metrics->calendarRowSkipped(row))
+      qCWarning(lcCalendar, "Linha do calendário ignorada, %s", row.c_str());
+}
+
+// "YYYY-MM-DD" of a day on the seconds scale's day count.
+SqlParam sqlDate(std::int64_t day) { return toSqlText(double(day)).left(10).toStdString(); }
+
+// The calendar rows that can apply to `equipment` (of `group`; NULL for none) on the days
+// [firstDay, lastDay]; every machine's when `equipment` is empty.
+WorkCalendar readCalendar(Store &store, const std::string &equipment, const SqlParam &group, std::int64_t firstDay,
+                          std::int64_t lastDay)
+{
+  std::vector<ShiftRow> shifts;
+  {
+    SqlRows &rows = equipment.empty() ? store.run(kSqlShifts, {}) : store.run(kSqlShiftsOf, {equipment, group});
+    while (rows.next())
+      shifts.push_back(
+          {optionalText(rows, 0), optionalText(rows, 1), rows.number(2), optionalText(rows, 3), optionalText(rows, 4)});
+  }
+  std::vector<HolidayRow> holidays;
+  {
+    SqlRows &rows = equipment.empty() ? store.run(kSqlDaysOff, {sqlDate(firstDay), sqlDate(lastDay + 1)})
+                                      : store.run(kSqlDaysOffOf, {group, sqlDate(firstDay), sqlDate(lastDay + 1)});
+    while (rows.next())
+      holidays.push_back({optionalText(rows, 0), optionalText(rows, 1)});
+  }
+  std::vector<std::string> rejected;
+  WorkCalendar calendar(shifts, holidays, &rejected);
+  reportSkippedRows(rejected, store.metrics());
+  return calendar;
+}
+
+// Working intervals are listed for at most about ten years at a time.
+constexpr int kMaxShiftDays = 3660;
+
+std::size_t getTurnos(Store &store, const json &params, std::string &out)
+{
+  expectCount(params, 3, "GetTurnos");
+  const std::string equip = argText(params, 0, "o código do equipamento");
+  const double from = argDateTime(params, 1, "a data inicial do período");
+  const double to = argDateTime(params, 2, "a data final do período");
+  if (to < from)
+    badParams("a data inicial deve ser menor ou igual à data final.");
+  if (to - from > kMaxShiftDays)
+    badParams("o período não pode passar de " + std::to_string(kMaxShiftDays) + " dias.");
+  static const std::vector<FieldDef> fields = {{"DTHRINICIO", FieldType::DateTime, 0}, {"DTHRFIM", FieldType::DateTime, 0}};
+  PacketWriter w(out, fields);
+  SqlParam group;
+  {
+    SqlRows &rows = store.run(kSqlEquipmentGroup, {equip});
+    if (!rows.next())
+      return w.finish(); // an unknown machine has no working time
+    if (!rows.isNull(0))
+      group = std::string(rows.text(0));
+  }
+  const std::int64_t s0 = secondsOfDateTime(from), s1 = secondsOfDateTime(to);
+  const std::int64_t firstDay = s0 / kSecondsPerDay - (s0 < 0 ? 2 : 1), lastDay = s1 / kSecondsPerDay + 1;
+  const WorkCalendar calendar = readCalendar(store, equip, group, firstDay, lastDay);
+  const std::string *groupCode = std::get_if<std::string>(&group);
+  for (const Interval &i : calendar.workingTime(equip, groupCode ? *groupCode : std::string(), s0, s1)) {
+    w.beginRow();
+    w.number(dateTimeOfSeconds(i.start));
+    w.number(dateTimeOfSeconds(i.end));
+    w.endRow();
+  }
+  return w.finish();
+}
+
 // The device and inode of a SQLite database's file; zeros when there is none (or in memory).
 std::pair<std::uint64_t, std::uint64_t> sqliteFile(const QString &url)
 {
@@ -418,6 +514,7 @@ const std::array<MethodEntry, kMethodCount> kMethods = {{
     {"GetDiasReservados", getDiasReservados},
     {"GetReservaDia", getReservaDia},
     {"HoraLivre", horaLivre},
+    {"GetTurnos", getTurnos},
 }};
 
 } // namespace

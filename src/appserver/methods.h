@@ -1,5 +1,5 @@
 #pragma once
-// The six methods of "ZRT02600.rmdPlanUtilEquipProd" over one worker's database connection.
+// The methods of "ZRT02600.rmdPlanUtilEquipProd" over one worker's database connection.
 #include "nativedb.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ namespace zrt::appserver {
 class Metrics;
 
 // The methods, by index in a fixed order (the metrics keep a row for each).
-inline constexpr std::size_t kMethodCount = 6;
+inline constexpr std::size_t kMethodCount = 7;
 std::string_view methodName(std::size_t index);
 
 // A call that ends in a JSON-RPC error; `what()` is the Portuguese text for the user.
@@ -48,6 +48,7 @@ public:
   // Checks that the database answers and holds the schema; throws CallError(kServerError).
   void ping();
   bool isPostgres() const { return postgres_; }
+  Metrics *metrics() const { return metrics_; }
 
 private:
   void open();

@@ -102,7 +102,7 @@ void appendSample(std::string &out, std::string_view name, std::string_view labe
 
 } // namespace
 
-static_assert(kMethodCount + 2 == 8 && kOutcomes.size() + 1 == 10 && kBucketSeconds.size() == 14,
+static_assert(kMethodCount + 2 == 9 && kOutcomes.size() + 1 == 10 && kBucketSeconds.size() == 14,
               "the tables of metrics.h are sized for these");
 
 void Metrics::call(std::string_view method, int outcome, std::size_t rows, std::chrono::steady_clock::duration took)
@@ -118,6 +118,16 @@ void Metrics::call(std::string_view method, int outcome, std::size_t rows, std::
   m.nanoseconds.fetch_add(std::uint64_t(std::max<std::int64_t>(0, ns)), std::memory_order_relaxed);
   if (rows)
     m.rows.fetch_add(rows, std::memory_order_relaxed);
+}
+
+bool Metrics::calendarRowSkipped(const std::string &row)
+{
+  constexpr std::size_t kCap = 10000;
+  const std::lock_guard<std::mutex> lock(skippedMutex_);
+  if (skipped_.size() >= kCap || !skipped_.insert(row).second)
+    return false;
+  calendarRowsSkipped_.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
 
 std::string Metrics::render(std::size_t connectionsOpen, bool draining) const
@@ -184,6 +194,9 @@ std::string Metrics::render(std::size_t connectionsOpen, bool draining) const
   appendSample(out, "zrt_db_errors_total", {}, load(dbErrors_));
   appendHeader(out, "zrt_db_reconnects_total", "counter", "Database connections opened again after one was lost or dropped.");
   appendSample(out, "zrt_db_reconnects_total", {}, load(dbReconnects_));
+  appendHeader(out, "zrt_calendar_rows_skipped_total", "counter",
+               "Working calendar rows skipped as unreadable (TURNOEQUIPA, FERIADO), each counted once.");
+  appendSample(out, "zrt_calendar_rows_skipped_total", {}, load(calendarRowsSkipped_));
   appendHeader(out, "zrt_draining", "gauge", "1 while the server drains before stopping, else 0.");
   appendSample(out, "zrt_draining", {}, draining ? 1 : 0);
   appendHeader(out, "zrt_build_info", "gauge", "The server's version, as a label; the value is always 1.");

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace zrt::appserver {
 
@@ -23,11 +25,16 @@ public:
   void call(std::string_view method, int outcome, std::size_t rows, std::chrono::steady_clock::duration took);
   void dbError() { dbErrors_.fetch_add(1, std::memory_order_relaxed); }
   void dbReconnect() { dbReconnects_.fetch_add(1, std::memory_order_relaxed); }
+  // A working calendar row skipped as unreadable: true, and counted, the first time this server
+  // meets it, so that it is logged once; false after. The plant's systems mend such a row in
+  // their own time, and every call that reads it meanwhile skips it again. Past a cap of
+  // distinct rows, false: the memory kept stays bounded.
+  bool calendarRowSkipped(const std::string &row);
 
   std::string render(std::size_t connectionsOpen, bool draining) const;
 
 private:
-  static constexpr std::size_t kMethodRows = 8;   // the six methods, "other", "none"
+  static constexpr std::size_t kMethodRows = 9;   // the methods, "other", "none"
   static constexpr std::size_t kOutcomeRows = 10; // see outcomeRow()
   static constexpr std::size_t kBucketCount = 14;
 
@@ -42,6 +49,9 @@ private:
   std::array<PerMethod, kMethodRows> methods_{};
   std::atomic<std::uint64_t> dbErrors_{0};
   std::atomic<std::uint64_t> dbReconnects_{0};
+  std::atomic<std::uint64_t> calendarRowsSkipped_{0};
+  std::mutex skippedMutex_;
+  std::unordered_set<std::string> skipped_;
 };
 
 } // namespace zrt::appserver

@@ -41,7 +41,7 @@ void fillKnownRows(const QString &url)
       if (!q.exec(sql))
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     };
-    for (const char *t : {"RESEQUIPPROD", "ORDPROD", "PRODUTO", "EQUIPAPROD", "GRUPOEQUIPA"})
+    for (const char *t : {"TURNOEQUIPA", "FERIADO", "RESEQUIPPROD", "ORDPROD", "PRODUTO", "EQUIPAPROD", "GRUPOEQUIPA"})
       exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     exec(QStringLiteral("INSERT INTO GRUPOEQUIPA VALUES ('G1', 'Injetoras'), ('G2', 'Prensas'), ('G10', 'Fornos')"));
     exec(QStringLiteral(
@@ -66,6 +66,19 @@ void fillKnownRows(const QString &url)
                         " ('EQ2', 'O2', '2026-03-02 18:00:00', '2026-03-02 19:00:00', 1),"
                         " ('EQ20', 'O2', '2026-03-02 00:00:00', '2026-03-03 00:00:00', 1),"
                         " ('EQ20', 'O5', '2026-01-05 06:00:00', '2026-03-02 00:00:00', 9999)"));
+    // The calendar: G1 in two touching shifts Monday to Friday, EQ10 a night shift of its own on
+    // Mondays, G2 a day shift Monday to Saturday, G10 none (around the clock); G2 off on Tuesday
+    // the 3rd, the plant on Wednesday the 4th; one row for G1 that cannot be read.
+    for (int weekday = 1; weekday <= 6; ++weekday) {
+      if (weekday <= 5)
+        exec(QStringLiteral(
+                 "INSERT INTO TURNOEQUIPA VALUES ('G1', NULL, %1, '06:00', '14:00'), ('G1', NULL, %1, '14:00', '22:00')")
+                 .arg(weekday));
+      exec(QStringLiteral("INSERT INTO TURNOEQUIPA VALUES ('G2', NULL, %1, '08:00', '17:00')").arg(weekday));
+    }
+    exec(QStringLiteral("INSERT INTO TURNOEQUIPA VALUES (NULL, 'EQ10', 1, '22:00', '06:00'), ('G1', NULL, 2, '25:00', '26:00')"));
+    exec(QStringLiteral(
+        "INSERT INTO FERIADO VALUES ('2026-03-03', 'G2', 'Manutenção das prensas'), ('2026-03-04', NULL, 'Feriado')"));
   }
   db.close();
   db = QSqlDatabase();
@@ -369,6 +382,7 @@ private slots:
         << "NRORDPROD:string10 CDARVPROD:string20 CDPRODUTO:string10 NMPRODUTO:string50 "
            "DTHRINIPROD:datetime DTHRFINPROD:datetime QTPRODRESPROC:float IDSITORDPROD:string1";
     QTest::newRow("HoraLivre") << "HoraLivre" << "CODIGO:string15 NOME:string50 DATA:date HORAINI:string10 HORAFIN:string10";
+    QTest::newRow("GetTurnos") << "GetTurnos" << "DTHRINICIO:datetime DTHRFIM:datetime";
     // clang-format on
   }
   void resultFields()
@@ -381,7 +395,8 @@ private slots:
                                                 {"GetReseGeral", {"EQ1", "1", "2", "2", d, d + 1}},
                                                 {"GetDiasReservados", {"EQ1", d, d, "1", "2", "2"}},
                                                 {"GetReservaDia", {"EQ1", "1", "2", "2", d, d, d + 1}},
-                                                {"HoraLivre", {false, false, "08:00:00", "18:00:00", "", d, d, ""}}};
+                                                {"HoraLivre", {false, false, "08:00:00", "18:00:00", "", d, d, ""}},
+                                                {"GetTurnos", {"EQ1", d, d + 1}}};
     QCOMPARE(fieldList(call(portFor(QStringLiteral("sqlite")), method.toStdString(), params.at(method.toStdString()))), fields);
   }
 
@@ -497,6 +512,70 @@ private slots:
     const double d = dt("2026-03-02 00:00");
     const auto r = call(portFor(QStringLiteral("sqlite")), "HoraLivre",
                         {false, false, from.toStdString(), to.toStdString(), "", d, d + lastDay, ""});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.code, rpc::kInvalidParams);
+    const QString text = QString::fromStdString(r.message);
+    QVERIFY2(text.startsWith(QStringLiteral("Parâmetros inválidos: ")) && text.contains(message), qPrintable(text));
+  }
+
+  void workingTime_data()
+  {
+    backendColumn();
+    QTest::addColumn<QString>("equipment");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("expected"); // day of March and hour of each end
+    forBackends([](const QString &b) {
+      auto row = [&b](const char *name) { return &QTest::newRow(qPrintable(b + QStringLiteral(": ") + QLatin1String(name))); };
+      // clang-format off
+      *row("touching shifts merge, the unreadable row is skipped") << b << "EQ1" << "2026-03-02 00:00" << "2026-03-04 00:00"
+          << "02 06:00-02 22:00 03 06:00-03 22:00";
+      *row("a plant day off") << b << "EQ1" << "2026-03-03 12:00" << "2026-03-06 00:00" << "03 12:00-03 22:00 05 06:00-05 22:00";
+      *row("own night shift replaces the group's") << b << "EQ10" << "2026-03-01 00:00" << "2026-03-10 00:00"
+          << "02 22:00-03 06:00 09 22:00-10 00:00";
+      *row("the group's day off") << b << "EQ2" << "2026-03-02 12:00" << "2026-03-04 00:00" << "02 12:00-02 17:00";
+      *row("no calendar: around the clock") << b << "EQ20" << "2026-03-02 08:00" << "2026-03-03 08:00" << "02 08:00-03 08:00";
+      *row("an empty period") << b << "EQ20" << "2026-03-02 08:00" << "2026-03-02 08:00" << "";
+      *row("an unknown machine") << b << "EQ99" << "2026-03-02 00:00" << "2026-03-04 00:00" << "";
+      // clang-format on
+    });
+  }
+  void workingTime()
+  {
+    QFETCH(QString, backend);
+    QFETCH(QString, equipment);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, expected);
+    const auto r = call(portFor(backend), "GetTurnos", {equipment.toStdString(), dt(qPrintable(from)), dt(qPrintable(to))});
+    QVERIFY2(r.ok, r.message.c_str());
+    QStringList spans;
+    for (const auto &row : DataPacket::fromJson(r.result).rows)
+      spans << fromDateTime(row[0].get<double>()).toString(QStringLiteral("dd HH:mm")) + QLatin1Char('-') +
+                   fromDateTime(row[1].get<double>()).toString(QStringLiteral("dd HH:mm"));
+    QCOMPARE(spans.join(QLatin1Char(' ')), expected);
+  }
+
+  void workingTimeRejects_data()
+  {
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("end before start") << R"(["EQ1", 46083.5, 46083.25])"
+                                      << "data inicial deve ser menor";
+    QTest::newRow("over ten years") << R"(["EQ1", 46083, 49744])"
+                                    << "3660 dias";
+    QTest::newRow("a number for the code") << R"([1, 46083, 46084])"
+                                           << "código do equipamento";
+    QTest::newRow("a text for a date") << R"(["EQ1", "2026-03-02", 46084])"
+                                       << "data inicial do período";
+    QTest::newRow("two arguments") << R"(["EQ1", 46083])"
+                                   << "espera 3 argumentos";
+  }
+  void workingTimeRejects()
+  {
+    QFETCH(QString, params);
+    QFETCH(QString, message);
+    const auto r = call(portFor(QStringLiteral("sqlite")), "GetTurnos", json::parse(params.toStdString()));
     QVERIFY(!r.ok);
     QCOMPARE(r.code, rpc::kInvalidParams);
     const QString text = QString::fromStdString(r.message);
@@ -814,6 +893,9 @@ private slots:
           column(rpcCall("GetReservados", {"EQ1", "1", "2", "2", dt("2026-03-02 00:00"), dt("2026-03-03 23:59")}), "NRORDPROD"),
           QStringLiteral("O1,O2,O3,O5,O2,O6"));
     QCOMPARE(rpcCall("HoraLivre", json::array()).code, rpc::kInvalidParams);
+    // The row of G1 that cannot be read is met twice and counted once.
+    for (int i = 0; i < 2; ++i)
+      QVERIFY(rpcCall("GetTurnos", {"EQ1", dt("2026-03-02 00:00"), dt("2026-03-04 00:00")}).ok);
     QCOMPARE(rpcCall("ApagaTudo", json::array()).code, rpc::kMethodNotFound);
     QCOMPARE(rpcCall("Apaga\"Tudo\"\n", json::array()).code, rpc::kMethodNotFound);
     QCOMPARE(c.post(kPath, rpc::makeRequest("GetHoraServidor", json::array()).dump()).status, 401);
@@ -870,6 +952,7 @@ private slots:
                       {"zrt_rpc_rows_total", {{"method", "GetHoraServidor"}}},
                       {"zrt_http_connections_open", json::object()},
                       {"zrt_draining", json::object()},
+                      {"zrt_calendar_rows_skipped_total", json::object()},
                       {"zrt_build_info", {{"version", ZRT_VERSION}}}}),
              QStringLiteral("zrt_rpc_calls_total{\"method\":\"GetHoraServidor\",\"outcome\":\"ok\"} 3\n"
                             "zrt_rpc_calls_total{\"method\":\"GetReservados\",\"outcome\":\"ok\"} 2\n"
@@ -885,6 +968,7 @@ private slots:
                             "zrt_rpc_rows_total{\"method\":\"GetHoraServidor\"} 3\n"
                             "zrt_http_connections_open{} 1\n"
                             "zrt_draining{} 0\n"
+                            "zrt_calendar_rows_skipped_total{} 1\n"
                             "zrt_build_info{\"version\":\"" ZRT_VERSION "\"} 1"));
     // Buckets count every call at or below their bound, so they never decrease and end at the count.
     std::map<std::string, double> last;
@@ -1043,6 +1127,32 @@ private slots:
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("version"));
+  }
+
+  // A plant on the schema before the calendar keeps its rows, and gets the calendar's empty
+  // tables: its machines work around the clock, as before.
+  void upgradeToTheCalendarKeepsData()
+  {
+    const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("v3.db"));
+    fillKnownRows(url);
+    execOn(url, "DROP TABLE TURNOEQUIPA");
+    execOn(url, "DROP TABLE FERIADO");
+    execOn(url, "DELETE FROM ZRT_SCHEMA_VERSION WHERE VERSAO > 3");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, checkSchema(url));
+    initSchema(url);
+    checkSchema(url);
+    ServerOptions o;
+    o.dbUrl = url;
+    o.accessLog = false;
+    Server server(o);
+    server.start();
+    const double d = dt("2026-03-02 00:00");
+    QCOMPARE(column(call(server.port(), "GetReservados", {"EQ1", "1", "2", "2", d, d + 1}), "NRORDPROD"),
+             QStringLiteral("O1,O2,O3,O5"));
+    const auto r = call(server.port(), "GetTurnos", {"EQ1", d, d + 1});
+    QVERIFY2(r.ok, r.message.c_str());
+    QCOMPARE(DataPacket::fromJson(r.result).rows.size(), size_t(1));
+    QCOMPARE(DataPacket::fromJson(r.result).rows[0][1].get<double>(), d + 1);
   }
 
   void postgresHasInstr()

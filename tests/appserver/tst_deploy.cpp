@@ -148,8 +148,8 @@ private slots:
     // clang-format off
     QTest::newRow("missing file") << "nada/plant.db" << "" << "Banco de dados não encontrado";
     QTest::newRow("no schema") << "empty.db" << "empty" << "não tem o esquema";
-    QTest::newRow("older schema") << "old.db" << "DELETE FROM ZRT_SCHEMA_VERSION WHERE VERSAO > 2"
-                                  << "versão 2 do esquema, mais antiga que a deste programa (3). Execute \"zrt02600-server init";
+    QTest::newRow("older schema") << "old.db" << "DELETE FROM ZRT_SCHEMA_VERSION WHERE VERSAO > 3"
+                                  << "versão 3 do esquema, mais antiga que a deste programa (4). Execute \"zrt02600-server init";
     QTest::newRow("newer schema") << "new.db" << "INSERT INTO ZRT_SCHEMA_VERSION (VERSAO) VALUES (99)" << "mais nova";
     QTest::newRow("PostgreSQL that is not there") << "postgresql://zrt@127.0.0.1:1/plant" << ""
                                                   << "Não foi possível abrir o banco de dados";

@@ -62,6 +62,19 @@ inline constexpr const char *kSqlFreeBusy =
     " AND O.IDSITORDPROD <> '3' AND R.DTHRINIPROD <= ? AND R.DTHRFINPROD > ? AND R.DTHRINIPROD >= ?"
     " ORDER BY E.CDEQUIPPRO, R.DTHRINIPROD";
 
+// The working calendar. A machine's group, then the shift rows that can apply to it (its own
+// and its group's; a row naming both is read too, to be reported), then the days off between
+// two dates: the first day and the day after the last, as "YYYY-MM-DD" (a date stored with a
+// time of day still falls on its day).
+inline constexpr const char *kSqlEquipmentGroup = "SELECT CDGRUPOEQUIPA FROM EQUIPAPROD WHERE CDEQUIPPRO = ?";
+#define SHIFT_COLUMNS "SELECT CDGRUPOEQUIPA, CDEQUIPPRO, NRDIASEMANA, HRINICIO, HRFIM FROM TURNOEQUIPA"
+inline constexpr const char *kSqlShiftsOf = SHIFT_COLUMNS " WHERE CDEQUIPPRO = ? OR CDGRUPOEQUIPA = ?";
+inline constexpr const char *kSqlShifts = SHIFT_COLUMNS;
+inline constexpr const char *kSqlDaysOffOf =
+    "SELECT DTFERIADO, CDGRUPOEQUIPA FROM FERIADO"
+    " WHERE (CDGRUPOEQUIPA IS NULL OR CDGRUPOEQUIPA = ?) AND DTFERIADO >= ? AND DTFERIADO < ?";
+inline constexpr const char *kSqlDaysOff = "SELECT DTFERIADO, CDGRUPOEQUIPA FROM FERIADO WHERE DTFERIADO >= ? AND DTFERIADO < ?";
+
 // The schema's version; it fails on a database without the schema, which makes it the health check too.
 inline constexpr const char *kSqlSchemaVersion = "SELECT MAX(VERSAO) FROM ZRT_SCHEMA_VERSION";
 
