@@ -257,8 +257,9 @@ private slots:
     OneShiftForEq1(*plant);
     ClickPage(sheet, sheet->tshMes);
     const QDate january(today.year(), 1, 1);
-    QCOMPARE(plant->CallMethods(), (QStringList{QStringLiteral("GetTurnos"), QStringLiteral("GetReseGeral")}));
-    QCOMPARE(plant->calls[0].params, nlohmann::json({"EQ1", zrt::toDateTime(january), zrt::toDateTime(january.addYears(1))}));
+    // After the orders of the period the tab's click left the panel for: the year's working time.
+    QCOMPARE(plant->CallMethods().mid(2), (QStringList{QStringLiteral("GetTurnos"), QStringLiteral("GetReseGeral")}));
+    QCOMPARE(plant->calls[2].params, nlohmann::json({"EQ1", zrt::toDateTime(january), zrt::toDateTime(january.addYears(1))}));
     QCOMPARE(NonWorking(sheet->dbcMes), std::set<QDate>{today});
     auto spoken = [](TDBCalendar *c, const QDate &day) {
       return c->indexAt(c->DayRect(day).center()).data(Qt::AccessibleTextRole).toString();
