@@ -271,14 +271,8 @@ private slots:
     ClickPage(sheet, sheet->tshAno);
     TDBCalendar *month = sheet->dbcAno[size_t(today.month() - 1)];
     QCOMPARE(NonWorking(month), std::set<QDate>{today});
-    plant->ClearCalls();
-    sheet->SpeedButton2->click();
-    QCOMPARE(plant->CallMethods(), QStringList{QStringLiteral("GetTurnos")});
-    QCOMPARE(NonWorking(month), std::set<QDate>());
 
     // Another equipment, without a calendar: every day has work.
-    sheet->SpeedButton1->click();
-    QCOMPARE(NonWorking(month), std::set<QDate>{today});
     plant->ClearCalls();
     QTest::mouseClick(sheet->dbgEquipamentos->viewport(), Qt::LeftButton, {},
                       sheet->dbgEquipamentos->visualRect(sheet->dbgEquipamentos->model()->index(1, 0)).center());

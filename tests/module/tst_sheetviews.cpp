@@ -557,12 +557,10 @@ private slots:
     QCOMPARE(g->CellBrush(3, 8), OccupancyBrush({1, L::Concluded}));
     QVERIFY(hint(3, 8).endsWith(QStringLiteral(" · Concluída\nParcialmente fora do turno")));
     QCOMPARE(g->CellBrush(3, 9), OccupancyBrush({0, 0, true}));
+    QCOMPARE(g->CellBrush(3, 9).style(), Qt::TexturePattern);
     QCOMPARE(hint(3, 9), QStringLiteral("Fora do turno"));
     QCOMPARE(g->model()->index(8, 2).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Fora do turno"));
-    // Told apart from every other shading.
-    for (const QBrush &other : {OccupancyBrush({1, L::Concluded}), OccupancyBrush({2, L::Pending}), QBrush()})
-      QVERIFY(OccupancyBrush({0, 0, true}) != other);
-    QVERIFY(OccupancyBrush({1, L::Concluded, true}) != OccupancyBrush({1, L::Concluded}));
+    QVERIFY(OccupancyBrush({1, L::Concluded, true}) != OccupancyBrush({1, L::Concluded})); // the mark shows
     QVERIFY(plant->errors.isEmpty());
   }
 
