@@ -258,6 +258,29 @@ private slots:
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(h));
     QCOMPARE(header, QStringLiteral("Domingo"));
   }
+
+  // Days without work: said so, and drawn in a lighter ink than the others, marked or not.
+  void daysWithoutWorkAreSaidAndDrawnLighter()
+  {
+    Shown s;
+    s.data.SetData(Starts({At(2003, 3, 18, 9), At(2003, 3, 19, 9)}));
+    s.calendar.SetNonWorkingDays({QDate(2003, 3, 17), QDate(2003, 3, 19), QDate(2003, 4, 1)});
+    QCOMPARE(Spoken(s.calendar, QDate(2003, 3, 17)), QStringLiteral("Segunda, 17/03/2003, sem turno"));
+    QCOMPARE(Spoken(s.calendar, QDate(2003, 3, 19)), QStringLiteral("Quarta, 19/03/2003, sem turno, marcado"));
+    QCOMPARE(Spoken(s.calendar, QDate(2003, 3, 20)), QStringLiteral("Quinta, 20/03/2003"));
+    const QImage image = s.calendar.grab().toImage();
+    // The darkest ink in a day's cell: its number.
+    auto ink = [&](int day) {
+      const QRect cell = s.calendar.DayRect(QDate(2003, 3, day)).translated(s.calendar.viewport()->pos()).adjusted(4, 4, -4, -4);
+      int darkest = 255;
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+          darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      return darkest;
+    };
+    QVERIFY2(ink(17) > ink(16) + 60, qPrintable(QStringLiteral("%1 against %2").arg(ink(17)).arg(ink(16))));
+    QVERIFY2(ink(19) > ink(18) + 60, qPrintable(QStringLiteral("%1 against %2").arg(ink(19)).arg(ink(18))));
+  }
 };
 
 QTEST_MAIN(TstUiCalendar)

@@ -103,6 +103,11 @@ const QMap<QString, std::function<TPair(const QPalette &)>> &Pairs()
       {QStringLiteral("em andamento"), [](const QPalette &p) { return Status(S::InProgress, p); }},
       {QStringLiteral("concluída"), [](const QPalette &p) { return Status(S::Concluded, p); }},
       {QStringLiteral("situação desconhecida"), [](const QPalette &p) { return Status(S::Unknown, p); }},
+      {QStringLiteral("fora do turno"),
+       [](const QPalette &p) {
+         const QColor fill = Colours::OffShiftFill(Colours::IsDark(p));
+         return TPair{Colours::InkOn(fill, p), fill};
+       }},
       {QStringLiteral("marca do mês"), [](const QPalette &p) { return Mark(QColor(47, 224, 37), p); }},
       {QStringLiteral("marca do ano"), [](const QPalette &p) { return Mark(QColor(0, 255, 0), p); }},
       {QStringLiteral("marca padrão"), [](const QPalette &p) { return Mark(QColor(Qt::yellow), p); }},
@@ -201,6 +206,18 @@ private slots:
                    qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(dark ? "escuro" : "claro")).arg(i).arg(j)));
       QVERIFY(std::abs(l[1] - base) < std::abs(l[2] - base) && std::abs(l[2] - base) < std::abs(l[3] - base));
     }
+  }
+
+  // Faint text is lighter than the text it comes from and still reads (3:1), on the base and
+  // on a mark of either palette.
+  void faintInk()
+  {
+    for (const QPalette &p : {Light(), Dark()})
+      for (const QColor &fill : {p.color(QPalette::Base), Colours::FillFor(QColor(47, 224, 37), p)}) {
+        const QColor ink = Colours::InkOn(fill, p);
+        const double faint = Ratio(Colours::Faint(ink, fill), fill);
+        QVERIFY2(faint >= 3.0 && faint < 0.75 * Ratio(ink, fill), qPrintable(QString::number(faint)));
+      }
   }
 };
 

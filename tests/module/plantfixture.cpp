@@ -168,6 +168,14 @@ void TPlant::StartServer()
 
 void TPlant::StopServer() { m_server.reset(); }
 
+void OneShiftForEq1(TPlant &plant)
+{
+  for (int weekday = 1; weekday <= 7; ++weekday)
+    plant.Exec(QStringLiteral("INSERT INTO TURNOEQUIPA VALUES (NULL, 'EQ1', %1, '09:00', '15:30')").arg(weekday));
+  plant.Exec(QStringLiteral("INSERT INTO FERIADO VALUES ('%1', NULL, 'Parada geral')")
+                 .arg(plant.today.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
 QStringList TPlant::CallMethods() const
 {
   QStringList m;

@@ -83,6 +83,10 @@ private:
   QString m_connectionName;
 };
 
+// A working calendar for EQ1: one shift, 09:00 to 15:30, every day, and today a day off for the
+// whole plant. The other machines keep no calendar: they work around the clock.
+void OneShiftForEq1(TPlant &plant);
+
 class TfrmPlanilha;
 class TfrmPadrao;
 class TDataSet;

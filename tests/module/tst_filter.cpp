@@ -146,9 +146,13 @@ private slots:
     QVERIFY(!frmFiltroPlanilha && !boStCriado);
     QCOMPARE(Params(*sheet->qryEquipamento), params);
     QCOMPARE(SheetList(), list);
-    // The sheet asks for the first equipment's orders and waits in its start date.
-    QCOMPARE(plant->calls.last().method, QStringLiteral("GetReservados"));
-    QCOMPARE(QString::fromStdString(plant->calls.last().params[0].get<std::string>()), list.first());
+    // The sheet asks for the first equipment's orders, then its working time, and waits in its
+    // start date.
+    const QList<TRecordedCall> lastTwo = plant->calls.mid(plant->calls.size() - 2);
+    QCOMPARE(lastTwo.value(0).method, QStringLiteral("GetReservados"));
+    QCOMPARE(lastTwo.value(1).method, QStringLiteral("GetTurnos"));
+    for (const TRecordedCall &call : lastTwo)
+      QCOMPARE(QString::fromStdString(call.params[0].get<std::string>()), list.first());
     QCOMPARE(sheet->focusWidget(), sheet->depInicio);
     QCOMPARE(Filtro.Grupos.boTodos, groups.isEmpty());
     QCOMPARE(Filtro.Grupos.Codigos, CodeList(groups));

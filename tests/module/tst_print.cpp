@@ -9,6 +9,8 @@
 #include "sheet/frmplanilha.h"
 #include "sheet/period.h"
 
+#include <inhouse/ui/colours.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -100,18 +102,24 @@ private slots:
   {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("shown"); // on the first page; %T today, %Y this year, %M this month's name
+    QTest::addColumn<bool>("oneShift");     // EQ1 works 09:00 to 15:30, not today; else around the clock
     // clang-format off
     QTest::newRow("Dia") << 0 << QStringList{QStringLiteral("Dia"), QStringLiteral("OP1"), QStringLiteral("OP2"), QStringLiteral("Tampa 38mm"), QStringLiteral("1.500,0000"),
-                                             QStringLiteral("6 reservas · 8,5 h reservadas de 730,0 h (1,2%)")};
-    QTest::newRow("Semana") << 1 << QStringList{QStringLiteral("Semana"), QStringLiteral("%T"), QStringLiteral("8:00"), QStringLiteral("17:00"), QStringLiteral("OP1")};
-    QTest::newRow("Mês") << 2 << QStringList{QStringLiteral("Mês"), QStringLiteral("%M %Y"), QStringLiteral("Domingo"), QStringLiteral("Sábado")};
-    QTest::newRow("Ano") << 3 << QStringList{QStringLiteral("Ano"), QStringLiteral("Janeiro %Y"), QStringLiteral("Junho %Y"), QStringLiteral("Dezembro %Y")};
+                                             QStringLiteral("6 reservas · 8,5 h reservadas de 730,0 h de turno (1,2%)")} << false;
+    QTest::newRow("Dia, one shift") << 0 << QStringList{QStringLiteral("6 reservas · 2,5 h reservadas de 195,0 h de turno (1,3%) · 6,0 h fora do turno")} << true;
+    QTest::newRow("Semana") << 1 << QStringList{QStringLiteral("Semana"), QStringLiteral("%T"), QStringLiteral("8:00"), QStringLiteral("17:00"), QStringLiteral("OP1")} << false;
+    QTest::newRow("Semana, one shift") << 1 << QStringList{QStringLiteral("OP1")} << true;
+    QTest::newRow("Mês") << 2 << QStringList{QStringLiteral("Mês"), QStringLiteral("%M %Y"), QStringLiteral("Domingo"), QStringLiteral("Sábado")} << false;
+    QTest::newRow("Ano") << 3 << QStringList{QStringLiteral("Ano"), QStringLiteral("Janeiro %Y"), QStringLiteral("Junho %Y"), QStringLiteral("Dezembro %Y")} << false;
     // clang-format on
   }
   void sheetPagesPrintWhatTheyShow()
   {
     QFETCH(int, page);
     QFETCH(QStringList, shown);
+    QFETCH(bool, oneShift);
+    if (oneShift)
+      OneShiftForEq1(*plant);
     LeavePanel(sheet); // the orders of the first equipment
     if (page > 0)
       ClickPage(sheet, sheet->pgcOrdemProd->Pages(page));
@@ -140,8 +148,17 @@ private slots:
     // The week grid's legend closes its listing.
     if (page == 1) {
       const QString end = pdftext::PageText(pdf, pages);
-      for (const char *key : {"Pendente", "Em Andamento", "Concluída", "Mais de uma reserva"})
+      for (const char *key : {"Pendente", "Em Andamento", "Concluída", "Mais de uma reserva", "Fora do turno"})
         QVERIFY(end.mid(end.lastIndexOf(QStringLiteral("18:00"))).contains(QString::fromUtf8(key)));
+      // The hours without work shaded as on the screen: far more of their grey than the
+      // legend's swatch alone holds.
+      const QImage image = pdftext::PageImage(pdf, 1, 96);
+      const QColor grey = Colours::OffShiftFill(false);
+      int shaded = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          shaded += std::abs(qGray(image.pixel(x, y)) - qGray(grey.rgb())) <= 2;
+      QVERIFY2(oneShift ? shaded > 10000 : shaded < 2000, qPrintable(QString::number(shaded)));
     }
   }
 

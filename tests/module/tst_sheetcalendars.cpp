@@ -19,15 +19,18 @@ namespace {
 // statuses the toggles select (OP4's status on day 3 has no toggle).
 const int kEq1StartOffsets[] = {1, 2, 5, 7, 8};
 
-std::set<QDate> Marked(const TDBCalendar *c)
+// The days of the month shown that the calendar marks, or that it has as days without work.
+std::set<QDate> Marked(const TDBCalendar *c, bool (TDBCalendar::*marks)(const QDate &) const = &TDBCalendar::IsMarked)
 {
   std::set<QDate> days;
   const QDate first(c->GetDateElement(1), c->GetDateElement(2), 1);
   for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
-    if (c->IsMarked(d))
+    if ((c->*marks)(d))
       days.insert(d);
   return days;
 }
+
+std::set<QDate> NonWorking(const TDBCalendar *c) { return Marked(c, &TDBCalendar::IsNonWorking); }
 
 struct TOpenedDay {
   QString equip;
@@ -69,6 +72,12 @@ class tst_sheetcalendars : public QObject {
   }
 
   int Count(const QString &method) const { return int(plant->CallMethods().count(method)); }
+
+  // A step asks the server only for the working time of a year not shown before.
+  static QStringList StepCalls(int fromYear, int toYear)
+  {
+    return fromYear == toYear ? QStringList() : QStringList{QStringLiteral("GetTurnos")};
+  }
 
 private slots:
   void init()
@@ -114,13 +123,13 @@ private slots:
     if (today.month() == today.addDays(6).month())
       QVERIFY(!c->indexAt(c->DayRect(today.addDays(6)).center()).data(Qt::ToolTipRole).isValid());
 
-    // The next month shows the rest of the period's marks, without a new request.
+    // The next month shows the rest of the period's marks, without a new request for them.
     plant->ClearCalls();
     sheet->sbtMesPost->click();
     const QDate next = today.addMonths(1);
     QCOMPARE(c->GetDateElement(2), next.month());
     QCOMPARE(Marked(c), ExpectedIn(next.year(), next.month()));
-    QVERIFY(plant->calls.isEmpty());
+    QCOMPARE(plant->CallMethods(), StepCalls(today.year(), next.year()));
 
     // Only the chosen equipment: EQ10 has one reservation, tomorrow.
     QTest::mouseClick(sheet->dbgEquipamentos->viewport(), Qt::LeftButton, {},
@@ -186,7 +195,7 @@ private slots:
     QCOMPARE(sheet->dbcMes->CalendarDate(), shown);
     QCOMPARE(int(woAnoAtual), shown.year());
     QCOMPARE(int(woMesAtual), shown.month());
-    QVERIFY(plant->calls.isEmpty());
+    QCOMPARE(plant->CallMethods(), StepCalls(start.year(), shown.year()));
     QVERIFY(plant->errors.isEmpty());
   }
 
@@ -218,7 +227,10 @@ private slots:
       QCOMPARE(sheet->dbcAno[size_t(m)]->GetDateElement(2), m + 1);
       QVERIFY(!sheet->dbcAno[size_t(m)]->ShowCurrentDay());
     }
-    QVERIFY(plant->calls.isEmpty());
+    QCOMPARE(plant->CallMethods(), StepCalls(start, shown));
+    if (shown != start)
+      QCOMPARE(plant->calls[0].params,
+               nlohmann::json({"EQ1", zrt::toDateTime(QDate(shown, 1, 1)), zrt::toDateTime(QDate(shown + 1, 1, 1))}));
   }
 
   void yearPageMarksEveryMonthOfThePeriod()
@@ -236,6 +248,37 @@ private slots:
     sheet->SpeedButton2->click();
     QCOMPARE(Marked(sheet->dbcAno[0]), ExpectedIn(today.year() + 1, 1));
     QCOMPARE(sheet->dbcAno[2]->objectName(), QStringLiteral("dbcMarco"));
+  }
+
+  // EQ1 has one shift every day and today off: today's number is lighter and said "sem turno";
+  // the working time comes once per year shown, for the equipment shown.
+  void daysWithoutAShiftInTheMonthAndTheYear()
+  {
+    OneShiftForEq1(*plant);
+    ClickPage(sheet, sheet->tshMes);
+    const QDate january(today.year(), 1, 1);
+    // After the orders of the period the tab's click left the panel for: the year's working time.
+    QCOMPARE(plant->CallMethods().mid(2), (QStringList{QStringLiteral("GetTurnos"), QStringLiteral("GetReseGeral")}));
+    QCOMPARE(plant->calls[2].params, nlohmann::json({"EQ1", zrt::toDateTime(january), zrt::toDateTime(january.addYears(1))}));
+    QCOMPARE(NonWorking(sheet->dbcMes), std::set<QDate>{today});
+    auto spoken = [](TDBCalendar *c, const QDate &day) {
+      return c->indexAt(c->DayRect(day).center()).data(Qt::AccessibleTextRole).toString();
+    };
+    QVERIFY2(spoken(sheet->dbcMes, today).endsWith(QStringLiteral(", sem turno")), qPrintable(spoken(sheet->dbcMes, today)));
+    const QDate other = today.day() > 1 ? today.addDays(-1) : today.addDays(1);
+    QVERIFY(!spoken(sheet->dbcMes, other).contains(QStringLiteral("sem turno")));
+
+    ClickPage(sheet, sheet->tshAno);
+    TDBCalendar *month = sheet->dbcAno[size_t(today.month() - 1)];
+    QCOMPARE(NonWorking(month), std::set<QDate>{today});
+
+    // Another equipment, without a calendar: every day has work.
+    plant->ClearCalls();
+    QTest::mouseClick(sheet->dbgEquipamentos->viewport(), Qt::LeftButton, {},
+                      sheet->dbgEquipamentos->visualRect(sheet->dbgEquipamentos->model()->index(1, 0)).center());
+    QCOMPARE(plant->CallMethods().count(QStringLiteral("GetTurnos")), 2); // the orders' period and the year shown
+    QCOMPARE(NonWorking(month), std::set<QDate>());
+    QVERIFY(plant->errors.isEmpty());
   }
 
   void doubleClickOpensTheDayWindow()

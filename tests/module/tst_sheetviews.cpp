@@ -97,6 +97,9 @@ private slots:
       const double from = At(today.addDays(fromDay), fromHour.left(2).toInt(), fromHour.mid(3).toInt());
       const double to = At(today.addDays(toDay), toHour.left(2).toInt(), toHour.mid(3).toInt());
       QCOMPARE(call->params, nlohmann::json({"EQ1", "1", "2", "2", from, to}));
+      // The working time of the same period follows; an empty period has none to ask for.
+      const TRecordedCall *shifts = LastCall(QStringLiteral("GetTurnos"));
+      QCOMPARE(shifts ? shifts->params : nlohmann::json(), to > from ? nlohmann::json({"EQ1", from, to}) : nlohmann::json());
       QVERIFY(sheet->cdsReservados->Active());
       QCOMPARE(sheet->PeriodoInicial(), from);
     } else {
@@ -161,7 +164,8 @@ private slots:
     LeavePanel(sheet);
     // EQ1 over today 08:00 to today + 30 18:00 (730 h): 2 h on day 1 (OP2 within OP1), 2 h on
     // day 2, 1,5 h across the night of day 5, 2 h on day 7, 1 h 1 min on day 8.
-    QCOMPARE(sheet->lblUtilizacao->text(), QStringLiteral("6 reservas · 8,5 h reservadas de 730,0 h (1,2%)"));
+    // Without calendar rows the equipment works around the clock: the whole period is working time.
+    QCOMPARE(sheet->lblUtilizacao->text(), QStringLiteral("6 reservas · 8,5 h reservadas de 730,0 h de turno (1,2%)"));
     QVERIFY(sheet->cdsReservados->Active());
     QVERIFY(sheet->sbtProcurar->isEnabled());
     QVERIFY(sheet->mnuProcurar->isEnabled());
@@ -289,8 +293,10 @@ private slots:
     plant->ClearCalls();
     QTest::keyClick(sheet->dbgEquipamentos, Qt::Key_Down);
     QCOMPARE(sheet->CodEquip(), QStringLiteral("EQ10"));
-    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetReservados")}));
+    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetReservados"), QStringLiteral("GetTurnos")}));
     QCOMPARE(plant->calls[0].params[0].get<std::string>(), "EQ10");
+    QCOMPARE(plant->calls[1].params[0].get<std::string>(), "EQ10");
+    QCOMPARE(plant->WaitDepths(), (QList<int>{1, 1}));
     QCOMPARE(FieldValues(*sheet->cdsReservados, QStringLiteral("NRORDPROD")), QStringList({QStringLiteral("OP2")}));
 
     plant->ClearCalls();
@@ -298,8 +304,9 @@ private slots:
     const QRect cell = view->visualRect(view->model()->index(2, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(sheet->CodEquip(), QStringLiteral("EQ2"));
-    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetReservados"), QStringLiteral("GetReseGeral")}));
-    QCOMPARE(plant->calls[1].params[0].get<std::string>(), "EQ2");
+    QCOMPARE(plant->CallMethods(),
+             QStringList({QStringLiteral("GetReservados"), QStringLiteral("GetTurnos"), QStringLiteral("GetReseGeral")}));
+    QCOMPARE(plant->calls[2].params[0].get<std::string>(), "EQ2");
     QVERIFY(sheet->cdsReseGeral->Active());
   }
 
@@ -352,9 +359,11 @@ private slots:
     LeavePanel(sheet);
     plant->ClearCalls();
     ClickPage(sheet, sheet->tshSemana);
-    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetDiasReservados")}));
+    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetDiasReservados"), QStringLiteral("GetTurnos")}));
     QCOMPARE(plant->calls[0].params,
              nlohmann::json({"EQ1", zrt::toDateTime(today), zrt::toDateTime(today.addDays(30)), "1", "2", "2"}));
+    // The working time of the grid's whole days.
+    QCOMPARE(plant->calls[1].params, nlohmann::json({"EQ1", zrt::toDateTime(today), zrt::toDateTime(today.addDays(31))}));
     TStringGrid *g = sheet->stgSemana;
     QCOMPARE(g->ColCount(), 32);
     QCOMPARE(g->RowCount(), 12);
@@ -502,7 +511,8 @@ private slots:
     ClickPage(sheet, sheet->tshSemana);
     plant->ClearCalls();
     QTest::mouseClick(sheet->tbtAndamento, Qt::LeftButton);
-    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetDiasReservados"), QStringLiteral("GetReservados")}));
+    QCOMPARE(plant->CallMethods(), QStringList({QStringLiteral("GetDiasReservados"), QStringLiteral("GetTurnos"),
+                                                QStringLiteral("GetReservados"), QStringLiteral("GetTurnos")}));
     QCOMPARE(sheet->stgSemana->Cells(2, 1), QStringLiteral("OP1"));
     QCOMPARE(sheet->stgSemana->Cells(3, 7), QStringLiteral("OP3"));
     QCOMPARE(sheet->pgcOrdemProd->ActivePage(), sheet->tshSemana);
@@ -518,6 +528,40 @@ private slots:
     ClickPage(sheet, sheet->tshSemana);
     QCOMPARE(sheet->stgSemana->Cells(2, 1), QString());
     QCOMPARE(sheet->stgSemana->Cells(2, 3), QStringLiteral("OP2"));
+  }
+
+  // EQ1 works 09:00 to 15:30 every day but today, a day off: the line under the orders weighs
+  // them against that, and the week grid shades the hours without work.
+  void oneShiftInTheDayLineAndTheWeekGrid()
+  {
+    OneShiftForEq1(*plant);
+    LeavePanel(sheet);
+    // 30 days of 6,5 h; within them 1 h of OP1 on day 1 and 1,5 h of OP3 on day 2; the other
+    // 6 h 1 min of the 8,5 h reserved lie outside.
+    QCOMPARE(sheet->lblUtilizacao->text(),
+             QStringLiteral("6 reservas · 2,5 h reservadas de 195,0 h de turno (1,3%) · 6,0 h fora do turno"));
+
+    ClickPage(sheet, sheet->tshSemana);
+    TStringGrid *g = sheet->stgSemana;
+    using L = TWeekCellLoad;
+    auto hint = [g](int col, int row) { return g->model()->index(row - 1, col - 1).data(Qt::ToolTipRole).toString(); };
+    for (int r = 1; r < g->RowCount(); ++r) // today, 8:00 to 18:00
+      QCOMPARE(g->CellBrush(1, r), OccupancyBrush({0, 0, true}));
+    // Day 1, 8:00: OP1 and OP2 before the shift, marked as outside it.
+    QCOMPARE(g->CellBrush(2, 1), OccupancyBrush({2, L::Pending | L::InProgress, true}));
+    QVERIFY(hint(2, 1).endsWith(QStringLiteral(" · Em Andamento\nFora do turno")));
+    QCOMPARE(g->CellBrush(2, 2), OccupancyBrush({1, L::Pending}));
+    // Day 2: 10:00 free within the shift, 15:00 half in it under OP3, 16:00 free after it.
+    QCOMPARE(g->CellBrush(3, 3).style(), Qt::NoBrush);
+    QCOMPARE(hint(3, 3), QString());
+    QCOMPARE(g->CellBrush(3, 8), OccupancyBrush({1, L::Concluded}));
+    QVERIFY(hint(3, 8).endsWith(QStringLiteral(" · Concluída\nParcialmente fora do turno")));
+    QCOMPARE(g->CellBrush(3, 9), OccupancyBrush({0, 0, true}));
+    QCOMPARE(g->CellBrush(3, 9).style(), Qt::TexturePattern);
+    QCOMPARE(hint(3, 9), QStringLiteral("Fora do turno"));
+    QCOMPARE(g->model()->index(8, 2).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Fora do turno"));
+    QVERIFY(OccupancyBrush({1, L::Concluded, true}) != OccupancyBrush({1, L::Concluded})); // the mark shows
+    QVERIFY(plant->errors.isEmpty());
   }
 
   void serverFailureKeepsTheGridAndHidesTheAnimation()

@@ -1,4 +1,4 @@
-// The week grid's and the period's arithmetic, apart from any window.
+// The week grid's, the period's and the working time's arithmetic, apart from any window.
 #include "sheet/period.h"
 #include "sheet/utilisation.h"
 #include "sheet/weekgrid.h"
@@ -16,8 +16,11 @@ QMap<QPair<int, int>, QString> Fill(const TWeekGridShape &shape, const std::vect
   return cells;
 }
 
-double At(const QDate &d, int h, int m = 0) { return zrt::toDateTime(d, QTime(h, m)); }
+double At(const QDate &d, int h, int m = 0, int sec = 0) { return zrt::toDateTime(d, QTime(h, m, sec)); }
 } // namespace
+
+using Spans = std::vector<TSpan>;
+Q_DECLARE_METATYPE(Spans)
 
 class tst_weekgrid : public QObject {
   Q_OBJECT
@@ -174,10 +177,35 @@ private slots:
     QCOMPARE(load[size_t(2 + 1 * s.colCount)].count, 1);  // 01/01 0:00
   }
 
-  void utilisationCountsOverlapsOnceWithinThePeriod()
+  // Reservations of 4 h within the period (overlaps once, cut at its ends) against the
+  // equipment's working time, given unsorted and overlapping as a server might not.
+  void utilisationAgainstWorkingTime_data()
   {
+    QTest::addColumn<Spans>("working");
+    QTest::addColumn<QString>("text");
     const QDate d(2026, 3, 1);
-    const double from = At(d, 8), to = At(d.addDays(2), 18); // 58 hours
+    const Spans dayShift = {{At(d.addDays(2), 9), At(d.addDays(2), 17)},
+                            {At(d, 9), At(d, 12)},
+                            {At(d, 10), At(d, 17)},
+                            {At(d.addDays(1), 9), At(d.addDays(1), 17)}};
+    Spans nightShift;
+    for (int day = -1; day <= 2; ++day)
+      nightShift.push_back({At(d.addDays(day), 22), At(d.addDays(day + 1), 6)});
+    // clang-format off
+    QTest::newRow("around the clock") << Spans{{At(d, 0), At(d.addDays(3), 0)}}
+        << "6 reservas · 4,0 h reservadas de 58,0 h de turno (6,9%)";
+    QTest::newRow("day shift, overtime") << dayShift
+        << "6 reservas · 2,0 h reservadas de 24,0 h de turno (8,3%) · 2,0 h fora do turno";
+    QTest::newRow("night shift across midnight") << nightShift
+        << "6 reservas · 0,0 h reservadas de 16,0 h de turno (0,0%) · 4,0 h fora do turno";
+    QTest::newRow("no working time") << Spans{} << "6 reservas · 0,0 h reservadas de 0,0 h de turno · 4,0 h fora do turno";
+    // clang-format on
+  }
+  void utilisationAgainstWorkingTime()
+  {
+    QFETCH(Spans, working);
+    QFETCH(QString, text);
+    const QDate d(2026, 3, 1);
     const TUtilisation u = Utilisation(
         {
             {At(d, 8, 30), At(d, 10)},                    // overlaps the next
@@ -187,33 +215,36 @@ private slots:
             {At(d.addDays(2), 17), At(d.addDays(3), 1)},  // ends after the period
             {At(d.addDays(5), 0), At(d.addDays(6), 0)},   // outside it
         },
-        from, to);
+        working, At(d, 8), At(d.addDays(2), 18));
     QCOMPARE(u.reservations, 6);
-    QCOMPARE(u.reservedHours, 4.0);
-    QCOMPARE(u.periodHours, 58.0);
-    QCOMPARE(UtilisationText(u), QStringLiteral("6 reservas · 4,0 h reservadas de 58,0 h (6,9%)"));
+    QCOMPARE(u.reservedHours + u.overtimeHours, 4.0);
+    QCOMPARE(UtilisationText(u), text);
   }
 
   void utilisationTexts_data()
   {
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("reserved");
-    QTest::addColumn<double>("period");
+    QTest::addColumn<double>("working");
+    QTest::addColumn<double>("overtime");
     QTest::addColumn<bool>("pointDecimals");
     QTest::addColumn<QString>("text");
     // clang-format off
-    QTest::newRow("one") << 1 << 1.5 << 10.0 << false << "1 reserva · 1,5 h reservadas de 10,0 h (15,0%)";
-    QTest::newRow("none") << 0 << 0.0 << 730.0 << false << "0 reservas · 0,0 h reservadas de 730,0 h (0,0%)";
-    QTest::newRow("empty period") << 0 << 0.0 << 0.0 << false << "0 reservas · 0,0 h reservadas de 0,0 h";
-    QTest::newRow("thousands") << 20000 << 8000.25 << 8784.0 << false << "20000 reservas · 8.000,3 h reservadas de 8.784,0 h (91,1%)";
-    QTest::newRow("point decimals") << 3 << 8000.25 << 8784.0 << true << "3 reservas · 8,000.3 h reservadas de 8,784.0 h (91.1%)";
+    QTest::newRow("one") << 1 << 1.5 << 10.0 << 0.0 << false << "1 reserva · 1,5 h reservadas de 10,0 h de turno (15,0%)";
+    QTest::newRow("none") << 0 << 0.0 << 730.0 << 0.0 << false << "0 reservas · 0,0 h reservadas de 730,0 h de turno (0,0%)";
+    QTest::newRow("empty period") << 0 << 0.0 << 0.0 << 0.0 << false << "0 reservas · 0,0 h reservadas de 0,0 h de turno";
+    QTest::newRow("thousands") << 20000 << 8000.25 << 8784.0 << 1234.5 << false
+        << "20000 reservas · 8.000,3 h reservadas de 8.784,0 h de turno (91,1%) · 1.234,5 h fora do turno";
+    QTest::newRow("point decimals") << 3 << 8000.25 << 8784.0 << 0.25 << true
+        << "3 reservas · 8,000.3 h reservadas de 8,784.0 h de turno (91.1%) · 0.3 h fora do turno";
     // clang-format on
   }
   void utilisationTexts()
   {
     QFETCH(int, count);
     QFETCH(double, reserved);
-    QFETCH(double, period);
+    QFETCH(double, working);
+    QFETCH(double, overtime);
     QFETCH(bool, pointDecimals);
     QFETCH(QString, text);
     const TFormatSettings saved = FormatSettings();
@@ -223,9 +254,55 @@ private slots:
       us.thousandSeparator = u',';
       SetFormatSettings(us);
     }
-    const QString got = UtilisationText({count, reserved, period});
+    const QString got = UtilisationText({count, reserved, working, overtime});
     SetFormatSettings(saved);
     QCOMPARE(got, text);
+  }
+
+  // Hours 5:00 to 8:00 of two days, hour rows parted by "/", a letter per day: "." works the
+  // whole hour, "P" part of it, "O" none of it.
+  void weekShifts_data()
+  {
+    QTest::addColumn<Spans>("working");
+    QTest::addColumn<QString>("rows");
+    const QDate d(2026, 3, 1);
+    // clang-format off
+    QTest::newRow("around the clock") << Spans{{At(d, 0), At(d.addDays(2), 0)}} << "../../../..";
+    QTest::newRow("no working time") << Spans{} << "OO/OO/OO/OO";
+    QTest::newRow("night shift across midnight")
+        << Spans{{At(d.addDays(-1), 22), At(d, 6)}, {At(d, 22), At(d.addDays(1), 6)}} << "../OO/OO/OO";
+    QTest::newRow("partial hours, an end on the hour")
+        << Spans{{At(d, 6, 30), At(d, 8, 15)}, {At(d.addDays(1), 5), At(d.addDays(1), 7)}}
+        << "O./P./.O/PO";
+    // clang-format on
+  }
+  void weekShifts()
+  {
+    QFETCH(Spans, working);
+    QFETCH(QString, rows);
+    const TWeekGridShape s = WeekGridShape(QDate(2026, 3, 1), QDate(2026, 3, 2), 5, 8);
+    const std::vector<TShift> shifts = WeekShifts(s, working);
+    QCOMPARE(shifts.size(), size_t(s.colCount * s.rowCount));
+    QStringList got;
+    for (int r = 1; r < s.rowCount; ++r) {
+      QString row;
+      for (int c = 1; c < s.colCount; ++c)
+        row += QLatin1Char(".PO"[int(shifts[size_t(c + r * s.colCount)])]);
+      got << row;
+    }
+    QCOMPARE(got.join(QLatin1Char('/')), rows);
+    QCOMPARE(shifts[0], TShift::Working); // the fixed cells
+  }
+
+  // A day without any working time; a night shift gives both its days some.
+  void daysWithoutWork()
+  {
+    const QDate d(2026, 3, 1);
+    const Spans working = {{At(d, 22), At(d.addDays(1), 6)},
+                           {At(d.addDays(3), 9), At(d.addDays(3), 9)},
+                           {At(d.addDays(4), 23, 59, 59), At(d.addDays(5), 0)}};
+    const QSet<QDate> off = DaysWithoutWork(working, d.addDays(-1), d.addDays(5));
+    QCOMPARE(off, (QSet<QDate>{d.addDays(-1), d.addDays(2), d.addDays(3), d.addDays(5)}));
   }
 
   void hourTexts_data()

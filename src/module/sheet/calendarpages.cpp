@@ -1,11 +1,13 @@
 // The sheet's "Mês" and "Ano" pages: one month calendar and the twelve calendars of a year,
 // marking the days on which reservations of the period start, stepped month by month or year
-// by year without asking the server again, and opening the day window on a double click.
+// by year without asking the server again for them, the equipment's days without work in a
+// lighter ink (asked once per year shown), and opening the day window on a double click.
 #include "package/units.h"
 #include "shared/glyphs.h"
 #include "shared/servercall.h"
 #include "sheet/frmplanilha.h"
 #include "sheet/period.h"
+#include "sheet/spans.h"
 
 #include <inhouse/services/errors.h>
 #include <inhouse/ui/colours.h>
@@ -177,6 +179,24 @@ void TfrmPlanilha::RequestCalendarData()
 
 void TfrmPlanilha::cdsReseGeralBeforeOpen() { RebuildStatusSelection(); }
 
+void TfrmPlanilha::ShowWorkingDays(int year)
+{
+  if (year == m_anoTurnos)
+    return;
+  // Taken as asked before the call: a failure is reported once, not at every step in the year.
+  m_anoTurnos = year;
+  QSet<QDate> off;
+  auto show = [&] {
+    dbcMes->SetNonWorkingDays(off);
+    for (TDBCalendar *calendar : dbcAno)
+      calendar->SetNonWorkingDays(off);
+  };
+  show();
+  const QDate first(year, 1, 1), next(year + 1, 1, 1);
+  off = DaysWithoutWork(WorkingTime(zrt::toDateTime(first), zrt::toDateTime(next), TCallWait::None), first, next.addDays(-1));
+  show();
+}
+
 // The navigation starts from the month or year shown, the period's first.
 void TfrmPlanilha::EnterMonthPage()
 {
@@ -187,6 +207,8 @@ void TfrmPlanilha::EnterMonthPage()
   woMesAtual = quint16(m_mesIni);
   woDiaAtual = quint16(m_diaIni);
   ShowMonthCaption(woMesAtual, woAnoAtual);
+  ForgetWorkingDays();
+  ShowWorkingDays(m_anoIni);
   RequestCalendarData();
 }
 
@@ -198,6 +220,8 @@ void TfrmPlanilha::EnterYearPage()
   woMesAtual = quint16(m_mesIni);
   woDiaAtual = quint16(m_diaIni);
   panExibeAno->setText(QString::number(m_anoIni));
+  ForgetWorkingDays();
+  ShowWorkingDays(m_anoIni);
   RequestCalendarData();
 }
 
@@ -247,6 +271,7 @@ void TfrmPlanilha::MoveMes(int direcao)
   dbcMes->SetDateElement(2, woMesAtual);
   dbcMes->SetDateElement(1, woAnoAtual);
   dbcMes->SetDateElement(3, woDiaAtual);
+  ShowWorkingDays(woAnoAtual);
 }
 
 void TfrmPlanilha::GerenciaMes(quint16 mes)
@@ -272,6 +297,7 @@ void TfrmPlanilha::MoveAno(int direcao)
     calendar->SetDateElement(1, woAnoAtual);
   for (TDBCalendar *calendar : dbcAno)
     calendar->SetShowCurrentDay(false);
+  ShowWorkingDays(woAnoAtual);
 }
 
 // --- the day window ------------------------------------------------------------------------

@@ -46,6 +46,17 @@ QLabel *BoldLabel(const QString &text, QWidget *parent, int left)
   return label;
 }
 
+// The spans between two date-time fields, row by row.
+std::vector<TSpan> SpansOf(const TDataSet &set, const QString &startField, const QString &endField)
+{
+  const int start = set.FieldByName(startField).Index(), end = set.FieldByName(endField).Index();
+  std::vector<TSpan> spans;
+  spans.reserve(size_t(set.RecordCount()));
+  for (int row = 0; row < set.RecordCount(); ++row)
+    spans.push_back({set.CellValue(row, start).toDouble(), set.CellValue(row, end).toDouble()});
+  return spans;
+}
+
 } // namespace
 
 TfrmPlanilha *TfrmPlanilha::Create(QWidget *mainForm)
@@ -123,6 +134,9 @@ void TfrmPlanilha::BuildDataSets()
 
   cdsDiasReservados = new TClientDataSet(this);
   cdsDiasReservados->Name = QStringLiteral("cdsDiasReservados");
+
+  cdsTurnos = new TClientDataSet(this);
+  cdsTurnos->Name = QStringLiteral("cdsTurnos");
 
   msgPadrao = new TMessages({QStringLiteral("HoraFinal_Menor|Data/Hora inicial deve ser menor ou igual a data/hora final."),
                              QStringLiteral("DataFinal_Menor|Data inicial deve ser menor ou igual que a data final."),
@@ -272,8 +286,11 @@ void TfrmPlanilha::BuildLayout()
   tshSemana->layout()->addWidget(stgSemana);
   panLegenda = OccupancyLegend(tshSemana);
   tshSemana->layout()->addWidget(panLegenda);
-  stgSemana->SetCellHint(
-      [this](int col, int row) { return OccupancyHint(m_weekRows, CoveringReservations(m_weekShape, m_weekRows, col, row)); });
+  stgSemana->SetCellHint([this](int col, int row) {
+    const size_t cell = size_t(col) + size_t(row) * size_t(m_weekShape.colCount);
+    return OccupancyHint(m_weekRows, CoveringReservations(m_weekShape, m_weekRows, col, row),
+                         cell < m_weekShifts.size() ? m_weekShifts[cell] : TShift::Working);
+  });
   BuildMonthPage();
   BuildYearPage();
 
@@ -512,7 +529,19 @@ void TfrmPlanilha::RequestOrders()
 {
   m_pedidoIni = m_dataHoraIni;
   m_pedidoFin = m_dataHoraFin;
+  m_turnosPedido.reset();
   CallIntoDataSet(*netPlanilha, *cdsReservados, QStringLiteral("GetReservados"), RequestValues(), TCallWait::Sheet);
+  // After the orders: a failure here leaves them on show, only without the line under them.
+  m_turnosPedido = WorkingTime(m_pedidoIni, m_pedidoFin, TCallWait::Sheet);
+  ShowUtilisation();
+}
+
+std::vector<TSpan> TfrmPlanilha::WorkingTime(zrt::TDateTime from, zrt::TDateTime to, TCallWait wait)
+{
+  if (!(to > from))
+    return {};
+  CallIntoDataSet(*netPlanilha, *cdsTurnos, QStringLiteral("GetTurnos"), {m_codEquip.toStdString(), from, to}, wait);
+  return SpansOf(*cdsTurnos, QStringLiteral("DTHRINICIO"), QStringLiteral("DTHRFIM"));
 }
 
 void TfrmPlanilha::ClientDataSet1BeforeOpen()
@@ -529,18 +558,15 @@ void TfrmPlanilha::cdsReservadosAfterClose() { sbtProcurar->setEnabled(false); }
 void TfrmPlanilha::ShowUtilisation()
 {
   // Only a list loaded for the period on screen is described: the rows of the creation's
-  // request (no period yet) are no sign of an idle machine, and neither is a closed list.
-  if (!cdsReservados->Active() || m_pedidoIni != m_dataHoraIni || m_pedidoFin != m_dataHoraFin) {
+  // request (no period yet) are no sign of an idle machine, and neither is a closed list. The
+  // working time follows the orders; until it has come there is nothing to weigh them against.
+  if (!cdsReservados->Active() || m_pedidoIni != m_dataHoraIni || m_pedidoFin != m_dataHoraFin || !m_turnosPedido) {
     lblUtilizacao->clear();
     return;
   }
-  const int start = cdsReservados->FieldByName(QStringLiteral("DTHRINIPROD")).Index();
-  const int end = cdsReservados->FieldByName(QStringLiteral("DTHRFINPROD")).Index();
-  std::vector<TReservedSpan> spans;
-  spans.reserve(size_t(cdsReservados->RecordCount()));
-  for (int row = 0; row < cdsReservados->RecordCount(); ++row)
-    spans.push_back({cdsReservados->CellValue(row, start).toDouble(), cdsReservados->CellValue(row, end).toDouble()});
-  lblUtilizacao->setText(UtilisationText(Utilisation(std::move(spans), m_dataHoraIni, m_dataHoraFin)));
+  lblUtilizacao->setText(
+      UtilisationText(Utilisation(SpansOf(*cdsReservados, QStringLiteral("DTHRINIPROD"), QStringLiteral("DTHRFINPROD")),
+                                  *m_turnosPedido, m_dataHoraIni, m_dataHoraFin)));
 }
 
 void TfrmPlanilha::dtsPadraoStateChange() { mnuProcurar->setEnabled(sbtProcurar->isEnabled()); }
@@ -551,7 +577,15 @@ void TfrmPlanilha::qryEquipamentoAfterScroll()
   RequestOrders();
 }
 
-void TfrmPlanilha::dbgEquipamentosCellClick() { RequestCalendarData(); }
+void TfrmPlanilha::dbgEquipamentosCellClick()
+{
+  // The calendars on show take the days without work of the equipment clicked.
+  if (QWidget *page = pgcOrdemProd->ActivePage(); page == tshMes || page == tshAno) {
+    ForgetWorkingDays();
+    ShowWorkingDays(woAnoAtual);
+  }
+  RequestCalendarData();
+}
 
 void TfrmPlanilha::tbtStatusClick()
 {
@@ -617,6 +651,7 @@ void TfrmPlanilha::ControlaSemana()
                   {m_codEquip.toStdString(), zrt::toDateTime(inicio), zrt::toDateTime(fim), P_PEND.toStdString(),
                    P_AND.toStdString(), P_CONC.toStdString()},
                   TCallWait::Sheet);
+  m_weekWorking = WorkingTime(zrt::toDateTime(inicio), zrt::toDateTime(fim.addDays(1)), TCallWait::Sheet);
   TStringGridUpdate update(*stgSemana);
   GeraGrade(zrt::toDateTime(inicio));
   LimpaGrid();
@@ -680,12 +715,17 @@ void TfrmPlanilha::FillWeekGridFromData()
   std::vector<TWeekReservation> reservations = WeekRows();
   const TWeekGridShape shape = CurrentWeekShape();
   FillWeekGrid(shape, reservations, [this](int c, int r, const QString &text) { stgSemana->SetCells(c, r, text); });
-  const std::vector<TWeekCellLoad> load = WeekOccupancy(shape, reservations);
-  // LimpaGrid took the brushes off: only the covered cells get one.
+  std::vector<TWeekCellLoad> load = WeekOccupancy(shape, reservations);
+  std::vector<TShift> shifts = WeekShifts(shape, m_weekWorking);
+  // LimpaGrid took the brushes off: only the covered cells and the hours without work get one.
   for (int r = 1; r < shape.rowCount; ++r)
-    for (int c = 1; c < shape.colCount; ++c)
-      if (const TWeekCellLoad &cell = load[size_t(c) + size_t(r) * size_t(shape.colCount)]; cell.count > 0)
-        stgSemana->SetCellBrush(c, r, OccupancyBrush(cell));
+    for (int c = 1; c < shape.colCount; ++c) {
+      const size_t i = size_t(c) + size_t(r) * size_t(shape.colCount);
+      load[i].offShift = shifts[i] == TShift::Off;
+      if (load[i].count > 0 || load[i].offShift)
+        stgSemana->SetCellBrush(c, r, OccupancyBrush(load[i]));
+    }
+  m_weekShifts = std::move(shifts);
   m_weekRows = std::move(reservations);
   m_weekShape = shape;
 }

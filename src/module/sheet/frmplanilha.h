@@ -3,6 +3,7 @@
 // on four pages on the right ("Dia", "Semana", "Mês", "Ano"), the period and statuses above.
 #include "shared/frmpadrao.h"
 #include "shared/records.h"
+#include "shared/servercall.h"
 #include "sheet/weekgrid.h"
 
 #include <inhouse/data/clientdataset.h>
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TfrmPlanilha : public TfrmPadrao {
   Q_OBJECT
@@ -76,6 +78,7 @@ public:
   TADOIBQuery *qryEquipamento;
   TDataSource *dtsEquipamentos;
   TClientDataSet *cdsReservados, *cdsHoraServidor, *cdsReseGeral, *cdsDiasReservados;
+  TClientDataSet *cdsTurnos; // the working time of the last GetTurnos call
   TDataSource *dtsReseGeral;
 
   // Request values sent with every reservation request.
@@ -137,8 +140,12 @@ public:
   void sbtProcurarClick() override;
   void dtsPadraoStateChange() override;
 
-  // The orders request for the current equipment with the stored statuses and period.
+  // The orders request for the current equipment with the stored statuses and period, then its
+  // working time over that period.
   void RequestOrders();
+  // The current equipment's working spans over [from, to), asked of the server; none for an
+  // empty period, without asking.
+  std::vector<TSpan> WorkingTime(zrt::TDateTime from, zrt::TDateTime to, TCallWait wait);
 
   // Printing (sheetprint.cpp): the page shown, under a header with the equipment, the period
   // and the statuses chosen.
@@ -164,6 +171,10 @@ private:
   void EnterMonthPage();
   void EnterYearPage();
   void RequestCalendarData(); // the start date-times of the period into cdsReseGeral
+  // The days without working time of the year onto the month and year calendars, asked once per
+  // year while stepping; ForgetWorkingDays makes the next call ask again.
+  void ShowWorkingDays(int year);
+  void ForgetWorkingDays() { m_anoTurnos = 0; }
   void OpenDayOf(const TDBCalendar &calendar);
   void ShowMonthCaption(quint16 mes, quint16 ano);
   TWeekGridShape CurrentWeekShape() const;
@@ -173,6 +184,11 @@ private:
   // The rows the week grid shows and the shape they were laid out in, for its cells' tooltips.
   std::vector<TWeekReservation> m_weekRows;
   TWeekGridShape m_weekShape;
+  std::vector<TSpan> m_weekWorking; // the working time over the grid's days
+  std::vector<TShift> m_weekShifts; // by cell, as WeekShifts lays them out
+  // The working time over the period of the orders on show, once it has come.
+  std::optional<std::vector<TSpan>> m_turnosPedido;
+  int m_anoTurnos = 0;      // the year whose days without work the calendars show; 0 none
   bool m_activated = false; // the activation handler has run at least once
   QString m_codEquip;
   zrt::TDateTime m_dataHoraIni = 0;

@@ -24,16 +24,30 @@ QColor StatusColour(quint8 statuses, bool dark)
   return Colours::StatusFill(Colours::TStatus::Unknown, dark);
 }
 
+// What a cell shows under its pattern: its statuses' colour, or the grey of hours outside
+// working time when nothing covers it.
+QColor CellColour(const TWeekCellLoad &load, bool dark)
+{
+  return load.count > 0 ? StatusColour(load.statuses, dark) : Colours::OffShiftFill(dark);
+}
+
 // The colour with diagonal lines of another shade of it (darker on a light palette, lighter on
-// a dark one): seen at a glance, and the order numbers on it stay readable. A texture, so the
-// hatch prints as it shows.
-QBrush Hatched(const QColor &colour, bool dark)
+// a dark one) where reservations overlap, and with dots where the hour lies outside working
+// time: seen at a glance, and the order numbers on it stay readable. A texture, so it prints as
+// it shows.
+QBrush Patterned(const QColor &colour, bool dark, bool hatched, bool dotted)
 {
   QPixmap tile(8, 8);
   tile.fill(colour);
   QPainter p(&tile);
-  p.setPen(QPen(dark ? colour.lighter(150) : colour.darker(190), 1));
-  p.drawLine(0, 7, 7, 0);
+  if (hatched) {
+    p.setPen(QPen(dark ? colour.lighter(150) : colour.darker(190), 1));
+    p.drawLine(0, 7, 7, 0);
+  }
+  if (dotted) {
+    p.fillRect(1, 1, 2, 2, Colours::OffShiftDots(dark));
+    p.fillRect(5, 5, 2, 2, Colours::OffShiftDots(dark));
+  }
   return QBrush(tile);
 }
 
@@ -50,13 +64,14 @@ protected:
     if (option->backgroundBrush.style() == Qt::NoBrush)
       return;
     const bool dark = Colours::IsDark(option->palette);
-    for (int count = 1; count <= 2; ++count)
-      for (quint8 key = 0; key < 8; ++key)
-        if (option->backgroundBrush == OccupancyBrush({count, key})) {
-          option->backgroundBrush = OccupancyBrush({count, key}, dark);
-          option->palette.setColor(QPalette::Text, Colours::InkOn(StatusColour(key, dark), option->palette));
-          return;
-        }
+    for (int count = 0; count <= 2; ++count)
+      for (bool offShift : {false, true})
+        for (quint8 key = 0; key < 8; ++key)
+          if (const TWeekCellLoad load{count, key, offShift}; option->backgroundBrush == OccupancyBrush(load)) {
+            option->backgroundBrush = OccupancyBrush(load, dark);
+            option->palette.setColor(QPalette::Text, Colours::InkOn(CellColour(load, dark), option->palette));
+            return;
+          }
   }
 };
 
@@ -65,14 +80,18 @@ QString DateTimeText(zrt::TDateTime value) { return FormatDateTimeText(QStringLi
 
 QBrush OccupancyBrush(const TWeekCellLoad &load, bool dark)
 {
-  if (load.count <= 0)
+  if (load.count <= 0 && !load.offShift)
     return {};
-  // A few brushes serve every cell, each shared rather than built per cell.
-  static std::array<QBrush, 8> solid[2], hatched[2];
-  const quint8 key = load.statuses & 7;
-  QBrush &b = load.count == 1 ? solid[dark][key] : hatched[dark][key];
-  if (b.style() == Qt::NoBrush)
-    b = load.count == 1 ? QBrush(StatusColour(key, dark)) : Hatched(StatusColour(key, dark), dark);
+  // A few brushes serve every cell, each shared rather than built per cell: by palette, by none,
+  // one or more reservations, by working or not, by statuses.
+  static std::array<QBrush, 8> brushes[2][3][2];
+  const int many = std::min(load.count, 2);
+  const quint8 key = many > 0 ? load.statuses & 7 : 0;
+  QBrush &b = brushes[dark][many][load.offShift][key];
+  if (b.style() == Qt::NoBrush) {
+    const QColor colour = CellColour({many, key, load.offShift}, dark);
+    b = many < 2 && !load.offShift ? QBrush(colour) : Patterned(colour, dark, many == 2, load.offShift);
+  }
   return b;
 }
 
@@ -88,7 +107,7 @@ QString StatusName(QChar status)
   }
 }
 
-QString OccupancyHint(const std::vector<TWeekReservation> &reservations, const std::vector<int> &covering)
+QString OccupancyHint(const std::vector<TWeekReservation> &reservations, const std::vector<int> &covering, TShift shift)
 {
   QStringList lines;
   if (covering.size() > 1)
@@ -106,6 +125,10 @@ QString OccupancyHint(const std::vector<TWeekReservation> &reservations, const s
       line += QStringLiteral(" · ") + status;
     lines << line;
   }
+  if (shift == TShift::Off)
+    lines << QStringLiteral("Fora do turno");
+  else if (shift == TShift::Partly)
+    lines << QStringLiteral("Parcialmente fora do turno");
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -114,7 +137,8 @@ QList<TReportKey> OccupancyKeys(bool dark)
   return {{OccupancyBrush({1, TWeekCellLoad::Pending}, dark), StatusName(u'1')},
           {OccupancyBrush({1, TWeekCellLoad::InProgress}, dark), StatusName(u'2')},
           {OccupancyBrush({1, TWeekCellLoad::Concluded}, dark), StatusName(u'3')},
-          {OccupancyBrush({2, TWeekCellLoad::Pending}, dark), QStringLiteral("Mais de uma reserva")}};
+          {OccupancyBrush({2, TWeekCellLoad::Pending}, dark), QStringLiteral("Mais de uma reserva")},
+          {OccupancyBrush({0, 0, true}, dark), QStringLiteral("Fora do turno")}};
 }
 
 QWidget *OccupancyLegend(QWidget *parent)

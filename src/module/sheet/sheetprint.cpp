@@ -1,5 +1,5 @@
 // The sheet's page shown, printed: the orders list, the week grid with its shading, the month
-// calendar or the twelve calendars of the year.
+// calendar or the twelve calendars of the year, days without work in a lighter ink.
 #include "sheet/frmplanilha.h"
 #include "sheet/occupancy.h"
 #include "sheet/period.h"
@@ -23,9 +23,12 @@ TReportMonth MonthOf(const TDBCalendar &calendar)
   // The whole names; the report cuts them to what its columns hold.
   for (int c = 0; c < 7; ++c)
     month.weekdays << calendar.model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
-  for (QDate day(month.year, month.month, 1); day.month() == month.month; day = day.addDays(1))
+  for (QDate day(month.year, month.month, 1); day.month() == month.month; day = day.addDays(1)) {
     if (calendar.IsMarked(day))
       month.marked.insert(day.day());
+    if (calendar.IsNonWorking(day))
+      month.faint.insert(day.day());
+  }
   month.markColor = calendar.HollidayColor();
   return month;
 }

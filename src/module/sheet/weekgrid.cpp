@@ -83,6 +83,23 @@ std::vector<TWeekCellLoad> WeekOccupancy(const TWeekGridShape &shape, const std:
   return load;
 }
 
+std::vector<TShift> WeekShifts(const TWeekGridShape &shape, const std::vector<TSpan> &working)
+{
+  std::vector<TShift> shifts(size_t(shape.colCount) * size_t(shape.rowCount), TShift::Working);
+  const int days = shape.colCount - 1;
+  const zrt::TDateTime origin = zrt::toDateTime(shape.firstDay);
+  constexpr double kHour = 1.0 / 24, kSecond = 1.0 / 86400;
+  const std::vector<double> cover = CoverPerSlot(MergedSpans(working, origin, origin + days), origin, kHour, days * 24);
+  ForEachCell(shape, 0, qint64(days) * 24 - 1, [&](int col, int row) {
+    // Within half a second of none or all of the hour: the date-times carry whole seconds.
+    const double worked = cover[size_t(col - 1) * 24 + size_t(shape.startHour + row - 1)];
+    shifts[size_t(col) + size_t(row) * size_t(shape.colCount)] = worked < kSecond / 2           ? TShift::Off
+                                                                 : worked > kHour - kSecond / 2 ? TShift::Working
+                                                                                                : TShift::Partly;
+  });
+  return shifts;
+}
+
 std::vector<int> CoveringReservations(const TWeekGridShape &shape, const std::vector<TWeekReservation> &reservations, int col,
                                       int row)
 {

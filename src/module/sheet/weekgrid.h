@@ -2,6 +2,8 @@
 // The week grid's arithmetic: one column per day of the period plus the hour column, one row
 // per whole hour from the start hour to the end hour plus the header row, and each
 // reservation's order number in the cell of the day and hour in which it starts.
+#include "sheet/spans.h"
+
 #include <zrt/common/datetime.h>
 
 #include <QDate>
@@ -35,11 +37,13 @@ struct TWeekReservation {
   QString product = {};
 };
 
-// What covers one hour cell: how many reservations and which statuses among them.
+// What covers one hour cell: how many reservations and which statuses among them, and whether
+// the equipment works at no time in that hour.
 struct TWeekCellLoad {
   enum : quint8 { Pending = 1, InProgress = 2, Concluded = 4 };
   int count = 0;
   quint8 statuses = 0;
+  bool offShift = false;
 };
 quint8 WeekStatusBit(QChar status); // 0 for a code the grid does not know
 
@@ -47,6 +51,13 @@ quint8 WeekStatusBit(QChar status); // 0 for a code the grid does not know
 // reservation covers each hour cell it shares any part of. Cost: the reservations plus the
 // cells they cover within the grid.
 std::vector<TWeekCellLoad> WeekOccupancy(const TWeekGridShape &shape, const std::vector<TWeekReservation> &reservations);
+
+// How much of an hour the equipment works: all of it, part of it, none of it.
+enum class TShift : quint8 { Working, Partly, Off };
+
+// The shift of every cell, at col + row * colCount (the fixed row and column count as working),
+// from the equipment's working spans. Cost: the spans plus the hours of the grid's days.
+std::vector<TShift> WeekShifts(const TWeekGridShape &shape, const std::vector<TSpan> &working);
 
 // Positions in `reservations` of those covering one cell, in their order. Cost: one pass.
 std::vector<int> CoveringReservations(const TWeekGridShape &shape, const std::vector<TWeekReservation> &reservations, int col,

@@ -45,6 +45,8 @@ public:
     case Qt::DisplayRole: return day.day();
     case Qt::AccessibleTextRole: {
       QString text = NomeDia(day) + QStringLiteral(", ") + DateToStr(zrt::toDateTime(day));
+      if (m_calendar->IsNonWorking(day))
+        text += QStringLiteral(", sem turno");
       if (m_calendar->m_marks[size_t(day.day())] > 0)
         text += QStringLiteral(", ") + m_calendar->m_markedText;
       const QString count = m_calendar->MarkCountText(day);
@@ -89,8 +91,8 @@ private:
 };
 
 namespace {
-// Marked days on their colour, the selected day framed in the highlight colour when it is
-// shown, the focus frame while the calendar has the focus.
+// Marked days on their colour, days without work in a fainter ink, the selected day framed in
+// the highlight colour when it is shown, the focus frame while the calendar has the focus.
 class TCalendarDelegate : public QStyledItemDelegate {
 public:
   explicit TCalendarDelegate(TDBCalendar *calendar) : QStyledItemDelegate(calendar), m_calendar(calendar) {}
@@ -106,9 +108,10 @@ public:
     painter->save();
     const QRect cell = option.rect;
     QColor ink = option.palette.color(QPalette::Text);
+    QColor fill = option.palette.color(QPalette::Base);
     if (marked) {
       // The mark colour is the paper's; a dark palette shows a darker shade of it.
-      const QColor fill = Colours::FillFor(m_calendar->HollidayColor(), option.palette);
+      fill = Colours::FillFor(m_calendar->HollidayColor(), option.palette);
       painter->fillRect(cell, fill);
       ink = Colours::InkOn(fill, option.palette);
     }
@@ -123,7 +126,7 @@ public:
       painter->drawRect(cell.adjusted(2, 2, -3, -3));
     }
     painter->setFont(font);
-    painter->setPen(ink);
+    painter->setPen(m_calendar->IsNonWorking(day) ? Colours::Faint(ink, fill) : ink);
     painter->drawText(cell, Qt::AlignCenter, text.toString());
     painter->restore();
   }
@@ -328,6 +331,12 @@ int TDBCalendar::MarkedDayCount() const
 int TDBCalendar::MarkCount(const QDate &day) const
 {
   return day.isValid() && day.year() == m_year && day.month() == m_month ? m_marks[size_t(day.day())] : 0;
+}
+
+void TDBCalendar::SetNonWorkingDays(const QSet<QDate> &days)
+{
+  m_nonWorking = days;
+  m_model->CellsChanged();
 }
 
 void TDBCalendar::SetMarkCountTexts(const QString &one, const QString &many)

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 
 #include <array>
@@ -64,6 +65,11 @@ public:
   // `many` with "%1" for the count. Empty texts (the default) give no tooltip.
   void SetMarkCountTexts(const QString &one, const QString &many);
   QString MarkCountText(const QDate &day) const;
+  // Days on which nothing is done (no working time): their numbers in a fainter ink, and
+  // "sem turno" told to assistive technology. Days of any month; those shown are used.
+  void SetNonWorkingDays(const QSet<QDate> &days);
+  bool IsNonWorking(const QDate &day) const { return m_nonWorking.contains(day); }
+
   // Where a day of the month shown is drawn; empty for a day of another month.
   QRect DayRect(const QDate &day) const;
 
@@ -104,5 +110,6 @@ private:
   int m_year, m_month, m_day; // the elements as set
   QString m_markCountOne, m_markCountMany;
   std::array<int, 32> m_marks{}; // values by day of the month shown
+  QSet<QDate> m_nonWorking;
   bool m_syncing = false;
 };

@@ -74,4 +74,25 @@ QColor StatusFill(TStatus status, bool dark)
   }
   return dark ? QColor(0x50, 0x50, 0x50) : QColor(0xd0, 0xd0, 0xd0);
 }
+
+QColor OffShiftFill(bool dark) { return dark ? QColor(0x30, 0x30, 0x30) : QColor(0xec, 0xec, 0xec); }
+
+QColor OffShiftDots(bool dark) { return dark ? QColor(0xb4, 0xb4, 0xb4) : QColor(0x50, 0x50, 0x50); }
+
+QColor Faint(const QColor &ink, const QColor &fill)
+{
+  constexpr double kFaint = 3.0;
+  const QColor a = ink.toRgb(), b = fill.toRgb();
+  QColor faint = a;
+  for (int step = 1; step <= 20; ++step) {
+    const double t = step / 20.0;
+    const QColor mix =
+        QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                         float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    if (Contrast(mix, b) < kFaint)
+      break;
+    faint = mix;
+  }
+  return faint;
+}
 } // namespace Colours

@@ -27,4 +27,13 @@ INHOUSE_EXPORT QColor FillFor(const QColor &lightFill, const QPalette &palette);
 // for a status nobody knows. Told apart by lightness as well as hue, in either palette.
 enum class TStatus { Pending, InProgress, Concluded, Unknown };
 INHOUSE_EXPORT QColor StatusFill(TStatus status, bool dark);
+
+// Hours outside working time: a grey just off the base, and the dots that mark such hours on
+// it and on the status colours.
+INHOUSE_EXPORT QColor OffShiftFill(bool dark);
+INHOUSE_EXPORT QColor OffShiftDots(bool dark);
+
+// `ink` moved towards `fill` as far as a contrast of 3:1 allows: text that reads as lighter,
+// for what is there less, and stays readable. Unchanged where it is that faint already.
+INHOUSE_EXPORT QColor Faint(const QColor &ink, const QColor &fill);
 } // namespace Colours

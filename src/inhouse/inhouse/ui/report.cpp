@@ -1,5 +1,7 @@
 #include <inhouse/ui/report.h>
 
+#include <inhouse/ui/colours.h>
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QFontMetricsF>
@@ -22,6 +24,7 @@ struct TCell {
   QString text;
   QBrush brush;
   int align = kDefaultAlign;
+  QColor ink = Qt::black;
 };
 
 // Models give a background as a QBrush or as a plain QColor.
@@ -339,7 +342,7 @@ void PaintCell(QPainter &p, const QRectF &rect, const TCell &cell, qreal pad, co
   p.drawRect(rect);
   if (!cell.text.isEmpty()) {
     const QPen border = p.pen();
-    p.setPen(Qt::black);
+    p.setPen(cell.ink);
     p.drawText(rect.adjusted(pad, pad, -pad, -pad), cell.align | Qt::TextWordWrap, cell.text);
     p.setPen(border);
   }
@@ -472,6 +475,8 @@ void TReport::Print(QPagedPaintDevice &device) const
               TCell cell{inMonth ? QString::number(day.day()) : QString(), {}, Qt::AlignCenter};
               if (inMonth && month.marked.contains(day.day()))
                 cell.brush = QBrush(month.markColor);
+              if (inMonth && month.faint.contains(day.day()))
+                cell.ink = Colours::Faint(cell.ink, cell.brush.style() == Qt::NoBrush ? QColor(Qt::white) : month.markColor);
               PaintCell(p, QRectF(x0 + d * cellWidth, y + w * m.cellHeight, cellWidth, m.cellHeight), cell, l.pad);
             }
         }

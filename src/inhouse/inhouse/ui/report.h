@@ -31,6 +31,7 @@ struct TReportMonth {
   QStringList weekdays; // the seven weekday names, whole, from the first column on
   int startOfWeek = 0;  // weekday of the first column: 0 Sunday to 6 Saturday
   QSet<int> marked;     // days of the month drawn shaded
+  QSet<int> faint;      // days of the month whose numbers are printed in a lighter ink
   QColor markColor = Qt::yellow;
 };
 
