@@ -430,24 +430,17 @@ void reportSkippedRows(const std::vector<std::string> &rejected, Metrics *metric
 SqlParam sqlDate(std::int64_t day) { return toSqlText(double(day)).left(10).toStdString(); }
 
 // The calendar rows that can apply to `equipment` (of `group`; NULL for none) on the days
-// [firstDay, lastDay]; every machine's when `equipment` is empty.
+// [firstDay, lastDay].
 WorkCalendar readCalendar(Store &store, const std::string &equipment, const SqlParam &group, std::int64_t firstDay,
                           std::int64_t lastDay)
 {
   std::vector<ShiftRow> shifts;
-  {
-    SqlRows &rows = equipment.empty() ? store.run(kSqlShifts, {}) : store.run(kSqlShiftsOf, {equipment, group});
-    while (rows.next())
-      shifts.push_back(
-          {optionalText(rows, 0), optionalText(rows, 1), rows.number(2), optionalText(rows, 3), optionalText(rows, 4)});
-  }
+  for (SqlRows &rows = store.run(kSqlShiftsOf, {equipment, group}); rows.next();)
+    shifts.push_back(
+        {optionalText(rows, 0), optionalText(rows, 1), rows.number(2), optionalText(rows, 3), optionalText(rows, 4)});
   std::vector<HolidayRow> holidays;
-  {
-    SqlRows &rows = equipment.empty() ? store.run(kSqlDaysOff, {sqlDate(firstDay), sqlDate(lastDay + 1)})
-                                      : store.run(kSqlDaysOffOf, {group, sqlDate(firstDay), sqlDate(lastDay + 1)});
-    while (rows.next())
-      holidays.push_back({optionalText(rows, 0), optionalText(rows, 1)});
-  }
+  for (SqlRows &rows = store.run(kSqlDaysOffOf, {group, sqlDate(firstDay), sqlDate(lastDay + 1)}); rows.next();)
+    holidays.push_back({optionalText(rows, 0), optionalText(rows, 1)});
   std::vector<std::string> rejected;
   WorkCalendar calendar(shifts, holidays, &rejected);
   reportSkippedRows(rejected, store.metrics());
