@@ -16,9 +16,12 @@
 #include <systemd/sd-daemon.h>
 #endif
 
+#include <boost/asio/ip/address.hpp>
+
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/stat.h>
 
 using namespace zrt::appserver;
 
@@ -45,14 +48,15 @@ int usage(FILE *to, int code)
 
 // The keys a --config file may hold: the options of "serve" of the same name. "init" reads the
 // same file and uses only db.
-const QStringList kConfigKeys = {QStringLiteral("db"),      QStringLiteral("listen"),     QStringLiteral("port"),
-                                 QStringLiteral("threads"), QStringLiteral("token-file"), QStringLiteral("drain-seconds")};
+const QStringList kConfigKeys = {QStringLiteral("db"),         QStringLiteral("listen"),        QStringLiteral("port"),
+                                 QStringLiteral("threads"),    QStringLiteral("token-file"),    QStringLiteral("drain-seconds"),
+                                 QStringLiteral("tls-cert"),   QStringLiteral("tls-key"),       QStringLiteral("anonymous")};
 
 QCommandLineOption configOption()
 {
   return {QStringLiteral("config"),
-          QStringLiteral("Arquivo de configuração (INI: db, listen, port, threads, token-file, drain-seconds); "
-                         "as opções da linha de comando valem mais."),
+          QStringLiteral("Arquivo de configuração (INI: db, listen, port, threads, token-file, drain-seconds, tls-cert, "
+                         "tls-key, anonymous); as opções da linha de comando valem mais."),
           QStringLiteral("ARQUIVO")};
 }
 
@@ -94,6 +98,16 @@ public:
   bool isSet(const QString &name) const { return m_parser.isSet(name) || m_file.contains(name); }
   QString value(const QString &name) const { return m_parser.isSet(name) ? m_parser.value(name) : m_file.value(name); }
   // How a message names where a value came from.
+  // A switch: set on the command line, or "true"/"false" in the file.
+  bool flag(const QString &name, bool *ok) const
+  {
+    *ok = true;
+    if (m_parser.isSet(name) || !m_file.contains(name))
+      return m_parser.isSet(name);
+    const QString v = m_file.value(name).trimmed().toLower();
+    *ok = v == QLatin1String("true") || v == QLatin1String("false");
+    return v == QLatin1String("true");
+  }
   QString origin(const QString &name) const
   {
     return m_parser.isSet(name) ? QStringLiteral("--") + name : QStringLiteral("%1 em %2").arg(name, m_configPath);
@@ -121,6 +135,33 @@ bool positiveInt(const CommandOptions &p, const QString &name, int min, int max,
 }
 
 // Tells systemd (Type=notify) where the service stands; nothing when not started by it.
+// The token is a key: a file others may read gives it away, one others may write hands them the
+// door. Checked as ssh checks private keys.
+bool tokenFileIsPrivate(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    print(stderr, QStringLiteral("O arquivo do token %1 pode ser lido ou alterado por outros usuários além do dono "
+                                 "(permissões %2); o token não é usado assim. Corrija com: chmod 600 %1 "
+                                 "(e, para o serviço, chown zrt02600 %1).\n")
+                      .arg(path)
+                      .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
+    return false;
+  }
+#else
+  Q_UNUSED(path)
+#endif
+  return true;
+}
+
+bool isLoopback(const std::string &listen)
+{
+  boost::system::error_code ec;
+  const auto address = boost::asio::ip::make_address(listen, ec);
+  return !ec && address.is_loopback();
+}
+
 void notifySystemd(const QString &state)
 {
 #if defined(ZRT_HAVE_SYSTEMD)
@@ -192,6 +233,14 @@ int runServe(const QStringList &args)
   p.addOption({QStringLiteral("drain-seconds"),
                QStringLiteral("Ao receber SIGTERM, espera as chamadas em andamento até N segundos (padrão 10)."),
                QStringLiteral("N")});
+  p.addOption({QStringLiteral("tls-cert"),
+               QStringLiteral("Certificado TLS do servidor (PEM; a cadeia, se houver, depois dele). Com ele e --tls-key, "
+                              "só TLS é atendido."),
+               QStringLiteral("ARQUIVO")});
+  p.addOption({QStringLiteral("tls-key"), QStringLiteral("Chave privada do certificado TLS (PEM, sem senha)."),
+               QStringLiteral("ARQUIVO")});
+  p.addOption({QStringLiteral("anonymous"),
+               QStringLiteral("Atende sem token num endereço além desta máquina, de propósito (sem ele, recusado).")});
   p.addOption(configOption());
   p.process(args);
   CommandOptions o(p);
@@ -213,8 +262,19 @@ int runServe(const QStringList &args)
   opt.port = static_cast<unsigned short>(port);
   if (o.isSet(QStringLiteral("listen")))
     opt.listen = o.value(QStringLiteral("listen")).toStdString();
+  bool anonymousOk = true;
+  const bool anonymous = o.flag(QStringLiteral("anonymous"), &anonymousOk);
+  if (!anonymousOk) {
+    print(stderr, QStringLiteral("Valor inválido para %1: %2 (true ou false).\n")
+                      .arg(o.origin(QStringLiteral("anonymous")), o.value(QStringLiteral("anonymous"))));
+    return 2;
+  }
+  opt.tlsCertFile = QFile::encodeName(o.value(QStringLiteral("tls-cert"))).toStdString();
+  opt.tlsKeyFile = QFile::encodeName(o.value(QStringLiteral("tls-key"))).toStdString();
   if (o.isSet(QStringLiteral("token-file"))) {
     QFile f(o.value(QStringLiteral("token-file")));
+    if (!tokenFileIsPrivate(f.fileName()))
+      return 2;
     if (!f.open(QIODevice::ReadOnly)) {
       print(stderr, QStringLiteral("Não foi possível ler o arquivo do token: %1\n").arg(f.fileName()));
       return 2;
@@ -224,6 +284,14 @@ int runServe(const QStringList &args)
       print(stderr, QStringLiteral("O arquivo do token está vazio.\n"));
       return 2;
     }
+  }
+  // Beyond loopback without a token, anyone on the network could read the plant's bookings.
+  if (opt.token.empty() && !isLoopback(opt.listen) && !anonymous) {
+    print(stderr, QStringLiteral("O servidor não atende em %1 sem token: esse endereço é alcançável pela rede e qualquer um "
+                                 "leria as reservas da planta. Informe --token-file (token-file= na configuração) ou, "
+                                 "para atender sem token de propósito, --anonymous (anonymous=true).\n")
+                      .arg(QString::fromStdString(opt.listen)));
+    return 2;
   }
   try {
     zrt::dbKindOf(opt.dbUrl);
@@ -257,12 +325,19 @@ int runServe(const QStringList &args)
   const QString host = QString::fromStdString(opt.listen).contains(QLatin1Char(':'))
                            ? QStringLiteral("[%1]").arg(QString::fromStdString(opt.listen))
                            : QString::fromStdString(opt.listen);
-  const QString listening = QStringLiteral("Servidor de aplicação em http://%1:%2/ZRT02600.rmdPlanUtilEquipProd (%3 threads%4)")
-                                .arg(host)
+  const QString listening = QStringLiteral("Servidor de aplicação em %1://%2:%3/ZRT02600.rmdPlanUtilEquipProd (%4 threads%5)")
+                                .arg(opt.tlsCertFile.empty() ? QStringLiteral("http") : QStringLiteral("https"), host)
                                 .arg(server.port())
                                 .arg(opt.threads)
                                 .arg(opt.token.empty() ? QString() : QStringLiteral(", token exigido"));
   qCInfo(lcMain).noquote() << listening;
+  if (opt.token.empty() && !isLoopback(opt.listen))
+    qCWarning(lcMain, "Atendendo sem token em %s (--anonymous): qualquer um que alcance este endereço lê as reservas.",
+              opt.listen.c_str());
+  else if (!opt.token.empty() && opt.tlsCertFile.empty() && !isLoopback(opt.listen))
+    qCWarning(lcMain, "Token exigido sem TLS em %s: o token e as reservas passam pela rede sem criptografia "
+                      "(use --tls-cert e --tls-key, ou TLS num balanceador à frente).",
+              opt.listen.c_str());
   // The address is also the command's answer on stdout: whoever asked for --port 0 reads the port
   // there. Under systemd both streams go to the journal, which has the line above already.
   if (qEnvironmentVariableIsEmpty("NOTIFY_SOCKET"))

@@ -197,6 +197,14 @@ std::string Metrics::render(std::size_t connectionsOpen, bool draining) const
   appendHeader(out, "zrt_calendar_rows_skipped_total", "counter",
                "Working calendar rows skipped as unreadable (TURNOEQUIPA, FERIADO), each counted once.");
   appendSample(out, "zrt_calendar_rows_skipped_total", {}, load(calendarRowsSkipped_));
+  appendHeader(out, "zrt_auth_failures_total", "counter", "Requests refused for a missing or wrong token (HTTP 401).");
+  appendSample(out, "zrt_auth_failures_total", {}, load(authFailures_));
+  appendHeader(out, "zrt_auth_throttled_total", "counter",
+               "Requests held back because their address failed to authenticate too often.");
+  appendSample(out, "zrt_auth_throttled_total", {}, load(authThrottled_));
+  appendHeader(out, "zrt_tls_handshakes_total", "counter", "TLS handshakes, by outcome (a keep-alive connection makes one).");
+  appendSample(out, "zrt_tls_handshakes_total", "outcome=\"ok\"", load(tlsHandshakes_));
+  appendSample(out, "zrt_tls_handshakes_total", "outcome=\"failed\"", load(tlsHandshakeFailures_));
   appendHeader(out, "zrt_draining", "gauge", "1 while the server drains before stopping, else 0.");
   appendSample(out, "zrt_draining", {}, draining ? 1 : 0);
   appendHeader(out, "zrt_build_info", "gauge", "The server's version, as a label; the value is always 1.");

@@ -25,6 +25,11 @@ public:
   void call(std::string_view method, int outcome, std::size_t rows, std::chrono::steady_clock::duration took);
   void dbError() { dbErrors_.fetch_add(1, std::memory_order_relaxed); }
   void dbReconnect() { dbReconnects_.fetch_add(1, std::memory_order_relaxed); }
+  // A request refused for a missing or wrong token, and one held back because its address
+  // failed too often.
+  void authFailure() { authFailures_.fetch_add(1, std::memory_order_relaxed); }
+  void authThrottled() { authThrottled_.fetch_add(1, std::memory_order_relaxed); }
+  void tlsHandshake(bool ok) { (ok ? tlsHandshakes_ : tlsHandshakeFailures_).fetch_add(1, std::memory_order_relaxed); }
   // A working calendar row skipped as unreadable: true, and counted, the first time this server
   // meets it, so that it is logged once; false after. The plant's systems mend such a row in
   // their own time, and every call that reads it meanwhile skips it again. Past a cap of
@@ -50,6 +55,10 @@ private:
   std::atomic<std::uint64_t> dbErrors_{0};
   std::atomic<std::uint64_t> dbReconnects_{0};
   std::atomic<std::uint64_t> calendarRowsSkipped_{0};
+  std::atomic<std::uint64_t> authFailures_{0};
+  std::atomic<std::uint64_t> authThrottled_{0};
+  std::atomic<std::uint64_t> tlsHandshakes_{0};
+  std::atomic<std::uint64_t> tlsHandshakeFailures_{0};
   std::mutex skippedMutex_;
   std::unordered_set<std::string> skipped_;
 };

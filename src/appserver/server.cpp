@@ -8,16 +8,25 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
+#include <fstream>
 #include <list>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace zrt::appserver {
@@ -25,8 +34,10 @@ namespace zrt::appserver {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
+namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 using nlohmann::json;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 namespace {
 
@@ -66,16 +77,136 @@ struct RpcAnswer {
   bool noContent = false;
 };
 
+// Failed authentications per client address, as a virtual schedule: each failure books the next
+// step; an address whose bookings run more than `burst` steps ahead is in penalty. In penalty a
+// request waits for its booked turn before its token is even looked at, whatever it carries, so
+// parallel connections queue instead of guessing side by side, and a right guess is learnt no
+// sooner than a wrong one.
+class AuthThrottle {
+public:
+  using Clock = std::chrono::steady_clock;
+  AuthThrottle(int burst, std::chrono::milliseconds step) : burst_(std::max(1, burst)), step_(std::max(step, std::chrono::milliseconds(1))) {}
+
+  struct Turn {
+    bool refused = false;     // booked too far ahead: answered at once, token unread
+    Clock::duration wait{};   // to wait before looking at the token
+    bool booked = false;      // the wait already counts as a failure
+  };
+
+  Turn admit(const net::ip::address &address)
+  {
+    if (!any_.load(std::memory_order_relaxed))
+      return {};
+    const auto now = Clock::now();
+    std::lock_guard lock(mutex_);
+    const auto it = due_.find(address);
+    if (it == due_.end())
+      return {};
+    const auto ahead = it->second - now - burst_ * step_;
+    if (ahead <= Clock::duration::zero())
+      return {};
+    if (ahead > kMaxWait)
+      return {true, {}, false};
+    it->second += step_;
+    return {false, ahead, true};
+  }
+
+  void failed(const net::ip::address &address)
+  {
+    const auto now = Clock::now();
+    std::lock_guard lock(mutex_);
+    if (due_.size() >= kMaxAddresses && !due_.count(address)) {
+      std::erase_if(due_, [now](const auto &entry) { return entry.second < now; });
+      if (due_.size() >= kMaxAddresses)
+        return; // the memory kept stays bounded
+    }
+    auto &due = due_[address];
+    due = std::max(due, now) + step_;
+    any_.store(true, std::memory_order_relaxed);
+  }
+
+private:
+  static constexpr auto kMaxWait = std::chrono::seconds(10);
+  static constexpr std::size_t kMaxAddresses = 10000;
+  struct Hash {
+    std::size_t operator()(const net::ip::address &a) const
+    {
+      return a.is_v4() ? std::hash<std::uint32_t>()(a.to_v4().to_uint()) : std::hash<std::string>()(a.to_string());
+    }
+  };
+  const int burst_;
+  const std::chrono::milliseconds step_;
+  std::atomic<bool> any_{false}; // nothing failed yet: no lock on the way of every call
+  std::mutex mutex_;
+  std::unordered_map<net::ip::address, Clock::time_point, Hash> due_;
+};
+
+std::string openSslReason()
+{
+  const unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  if (!e)
+    return "erro desconhecido";
+  char text[256];
+  ERR_error_string_n(e, text, sizeof text);
+  return text;
+}
+
+void checkReadable(const std::string &path, const char *what)
+{
+  if (!std::ifstream(path).is_open())
+    throw std::runtime_error(std::string("Não foi possível ler ") + what + " " + path + ": arquivo inexistente ou sem permissão de leitura.");
+}
+
+// The server's TLS context from PEM files. A key under a passphrase is refused: an unattended
+// service has nobody to type it.
+std::unique_ptr<ssl::context> loadTls(const ServerOptions &opt)
+{
+  if (opt.tlsCertFile.empty() != opt.tlsKeyFile.empty())
+    throw std::runtime_error("Informe o certificado e a chave TLS juntos (--tls-cert e --tls-key).");
+  if (opt.tlsCertFile.empty())
+    return nullptr;
+  checkReadable(opt.tlsCertFile, "o certificado TLS");
+  checkReadable(opt.tlsKeyFile, "a chave TLS");
+  auto tls = std::make_unique<ssl::context>(ssl::context::tls_server);
+  SSL_CTX *ctx = tls->native_handle();
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  tls->set_options(ssl::context::default_workarounds | ssl::context::single_dh_use);
+  ERR_clear_error();
+  if (SSL_CTX_use_certificate_chain_file(ctx, opt.tlsCertFile.c_str()) != 1)
+    throw std::runtime_error("Certificado TLS inválido em " + opt.tlsCertFile + " (esperado PEM): " + openSslReason());
+  std::unique_ptr<BIO, decltype(&BIO_free)> keyFile(BIO_new_file(opt.tlsKeyFile.c_str(), "r"), BIO_free);
+  auto noPassphrase = [](char *, int, int, void *) { return 0; };
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      keyFile ? PEM_read_bio_PrivateKey(keyFile.get(), nullptr, noPassphrase, nullptr) : nullptr, EVP_PKEY_free);
+  if (!key)
+    throw std::runtime_error("Chave TLS inválida em " + opt.tlsKeyFile + " (esperada uma chave PEM sem senha): " + openSslReason());
+  if (SSL_CTX_use_PrivateKey(ctx, key.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+    ERR_clear_error();
+    throw std::runtime_error("A chave TLS " + opt.tlsKeyFile + " não corresponde ao certificado " + opt.tlsCertFile + ".");
+  }
+  if (X509 *cert = SSL_CTX_get0_certificate(ctx); cert && X509_cmp_current_time(X509_get0_notAfter(cert)) < 0)
+    qCWarning(lcHttp, "O certificado TLS %s está vencido: os desktops vão recusar a conexão.", opt.tlsCertFile.c_str());
+  return tls;
+}
+
 } // namespace
 
-class HttpSession;
+// What draining sees of a connection, whichever stream it runs on.
+class Session {
+public:
+  virtual ~Session() = default;
+  virtual void closeIfIdle() = 0;
+};
 
 struct Server::Impl {
   ServerOptions opt;
   std::string path; // "/ZRT02600.rmdPlanUtilEquipProd"
   // Before the io_context: sessions still pending when it is destroyed unregister here.
   std::mutex sessionsMutex;
-  std::list<std::weak_ptr<HttpSession>> sessions; // open connections, for draining
+  std::list<std::weak_ptr<Session>> sessions; // open connections, for draining
+  std::unique_ptr<ssl::context> tls;           // set: every connection speaks TLS
+  AuthThrottle throttle;
   net::io_context ioc;
   std::optional<tcp::acceptor> acceptor;
   std::vector<std::thread> threads;
@@ -84,7 +215,11 @@ struct Server::Impl {
   std::atomic<bool> draining{false};
   Metrics metrics;
 
-  explicit Impl(ServerOptions o) : opt(std::move(o)), path("/" + std::string(rpc::kServerName)), ioc(std::max(1, opt.threads)) {}
+  explicit Impl(ServerOptions o)
+      : opt(std::move(o)), path("/" + std::string(rpc::kServerName)), throttle(opt.authBurst, opt.authStep),
+        ioc(std::max(1, opt.threads))
+  {
+  }
 
   // Every call ends here: counted, and written to the access log.
   void log(const LogEntry &e, std::chrono::steady_clock::time_point started)
@@ -109,10 +244,22 @@ struct Server::Impl {
   }
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+// One connection, plain (beast::tcp_stream) or TLS (TlsStream): reads requests one after the
+// other and answers each.
+template <class Stream>
+class HttpSession : public Session, public std::enable_shared_from_this<HttpSession<Stream>> {
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
 public:
-  HttpSession(tcp::socket socket, Server::Impl &srv) : stream_(std::move(socket)), srv_(srv) {}
-  ~HttpSession()
+  // `tls...`: the server's TLS context, for a TLS stream.
+  template <class... Tls>
+  HttpSession(Server::Impl &srv, tcp::socket socket, Tls &...tls) : srv_(srv)
+  {
+    beast::error_code ec;
+    remote_ = socket.remote_endpoint(ec).address();
+    stream_.emplace(std::move(socket), tls...);
+  }
+  ~HttpSession() override
   {
     std::lock_guard lock(srv_.sessionsMutex);
     srv_.sessions.erase(registered_);
@@ -121,26 +268,48 @@ public:
   {
     {
       std::lock_guard lock(srv_.sessionsMutex);
-      registered_ = srv_.sessions.insert(srv_.sessions.end(), weak_from_this());
+      registered_ = srv_.sessions.insert(srv_.sessions.end(), this->weak_from_this());
     }
-    readHeader();
+    if constexpr (kTls) {
+      // A handshake that never finishes is cut like an idle connection, and holds no worker
+      // meanwhile: it waits asynchronously like any read.
+      waiting_ = true;
+      lowest().expires_after(srv_.opt.idleTimeout);
+      stream_->async_handshake(ssl::stream_base::server, beast::bind_front_handler(&HttpSession::onHandshake, self()));
+    } else {
+      readHeader();
+    }
   }
   // Draining: a connection waiting for its next request is closed; one inside a request gets
   // its answer first (see write).
-  void closeIfIdle()
+  void closeIfIdle() override
   {
-    net::post(stream_.get_executor(), [self = shared_from_this()] {
+    net::post(stream_->get_executor(), [self = self()] {
       if (self->waiting_ && self->buffer_.size() == 0 && !(self->parser_ && self->parser_->got_some()))
         self->close();
     });
   }
 
 private:
+  std::shared_ptr<HttpSession> self() { return this->shared_from_this(); }
+  beast::tcp_stream &lowest() { return beast::get_lowest_layer(*stream_); }
+
   void close()
   {
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.socket().close(ignored);
+    lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    lowest().socket().close(ignored);
+  }
+
+  void onHandshake(beast::error_code ec)
+  {
+    waiting_ = false;
+    srv_.metrics.tlsHandshake(!ec);
+    if (ec) {
+      qCDebug(lcHttp, "TLS recusado de %s: %s", remote_.to_string().c_str(), ec.message().c_str());
+      return close();
+    }
+    readHeader();
   }
 
   void readHeader()
@@ -151,8 +320,8 @@ private:
     parser_.emplace();
     parser_->body_limit(srv_.opt.maxBodyBytes);
     parser_->header_limit(static_cast<std::uint32_t>(srv_.opt.maxHeaderBytes));
-    stream_.expires_after(srv_.opt.idleTimeout);
-    http::async_read_header(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
+    lowest().expires_after(srv_.opt.idleTimeout);
+    http::async_read_header(*stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onHeader, self()));
   }
 
   void onHeader(beast::error_code ec, std::size_t)
@@ -162,8 +331,8 @@ private:
       return fail(ec);
     if (parser_->is_done())
       return handle();
-    stream_.expires_after(srv_.opt.readTimeout);
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onBody, shared_from_this()));
+    lowest().expires_after(srv_.opt.readTimeout);
+    http::async_read(*stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onBody, self()));
   }
 
   void onBody(beast::error_code ec, std::size_t)
@@ -184,7 +353,7 @@ private:
         ec != http::error::partial_message)
       return replyAndClose(http::status::bad_request, "Requisição HTTP inválida.");
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
   }
 
   void replyAndClose(http::status status, const std::string &message)
@@ -200,9 +369,33 @@ private:
     write();
   }
 
+  // A request that asks for the token waits first when its address failed too often.
   void handle()
   {
-    const auto t0 = std::chrono::steady_clock::now();
+    started_ = std::chrono::steady_clock::now();
+    booked_ = false;
+    const beast::string_view target = parser_->get().target();
+    if (srv_.opt.token.empty() || (target != srv_.path && target != "/metrics"))
+      return answer();
+    const AuthThrottle::Turn turn = srv_.throttle.admit(remote_);
+    if (turn.refused || turn.wait > AuthThrottle::Clock::duration::zero())
+      srv_.metrics.authThrottled();
+    if (turn.refused) {
+      qCDebug(lcHttp, "HTTP 429: %s falhou na autenticação vezes demais", remote_.to_string().c_str());
+      return replyAndClose(http::status::too_many_requests,
+                           "Tentativas de acesso demais a partir deste endereço; tente de novo em alguns segundos.");
+    }
+    if (turn.wait == AuthThrottle::Clock::duration::zero())
+      return answer();
+    booked_ = turn.booked;
+    timer_.emplace(stream_->get_executor());
+    timer_->expires_after(turn.wait);
+    timer_->async_wait([self = self()](beast::error_code) { self->answer(); });
+  }
+
+  void answer()
+  {
+    const auto t0 = started_;
     auto &req = parser_->get();
     serializer_.reset(); // it refers to the answer about to be replaced
     res_ = {};
@@ -273,7 +466,7 @@ private:
     res_.body() = dumpJson({{"status", "unavailable"}, {"reason", reason}});
   }
 
-  bool authorised(const http::request<http::string_body> &req) const
+  bool authorised(const http::request<http::string_body> &req)
   {
     if (srv_.opt.token.empty())
       return true;
@@ -290,7 +483,10 @@ private:
 
   void refuse(beast::string_view target)
   {
-    qCDebug(lcHttp, "HTTP 401: %.*s sem o token", int(target.size()), target.data());
+    qCDebug(lcHttp, "HTTP 401: %.*s sem o token, de %s", int(target.size()), target.data(), remote_.to_string().c_str());
+    srv_.metrics.authFailure();
+    if (!booked_)
+      srv_.throttle.failed(remote_);
     res_.set(http::field::www_authenticate, "Bearer");
     status(http::status::unauthorized, "Acesso não autorizado ao servidor de aplicação.");
   }
@@ -309,30 +505,37 @@ private:
     // An answer usually fits the socket's send buffer whole: written at once, it needs no
     // timer, whose arming and cancelling per answer costs more than a small call itself. Only
     // what the peer does not take at once goes on asynchronously, under the read timeout.
+    // Under TLS the record layer owns the socket: the answer always goes asynchronously.
     serializer_.emplace(res_);
-    beast::error_code ec;
-    stream_.socket().non_blocking(true, ec);
-    if (!ec)
-      http::write(stream_.socket(), *serializer_, ec);
-    if (ec != net::error::would_block)
-      return onWrite(ec, 0);
-    stream_.expires_after(srv_.opt.readTimeout);
-    http::async_write(stream_, *serializer_, beast::bind_front_handler(&HttpSession::onWrite, shared_from_this()));
+    if constexpr (!kTls) {
+      beast::error_code ec;
+      lowest().socket().non_blocking(true, ec);
+      if (!ec)
+        http::write(lowest().socket(), *serializer_, ec);
+      if (ec != net::error::would_block)
+        return onWrite(ec, 0);
+    }
+    lowest().expires_after(srv_.opt.readTimeout);
+    http::async_write(*stream_, *serializer_, beast::bind_front_handler(&HttpSession::onWrite, self()));
   }
 
   void onWrite(beast::error_code ec, std::size_t)
   {
     if (ec || !res_.keep_alive()) {
       beast::error_code ignored;
-      stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
       return;
     }
     readHeader();
   }
 
-  beast::tcp_stream stream_;
   Server::Impl &srv_;
-  std::list<std::weak_ptr<HttpSession>>::iterator registered_;
+  std::optional<Stream> stream_; // made in the constructor, once the peer's address is known
+  net::ip::address remote_;
+  std::list<std::weak_ptr<Session>>::iterator registered_;
+  std::chrono::steady_clock::time_point started_;
+  bool booked_ = false; // this request's wait already counted as a failed authentication
+  std::optional<net::steady_timer> timer_;
   bool waiting_ = false; // reading the header of the next request
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -432,7 +635,10 @@ void Server::Impl::accept()
       return;
     if (!ec) {
       socket.set_option(tcp::no_delay(true), ec);
-      std::make_shared<HttpSession>(std::move(socket), *this)->run();
+      if (tls)
+        std::make_shared<HttpSession<TlsStream>>(*this, std::move(socket), *tls)->run();
+      else
+        std::make_shared<HttpSession<beast::tcp_stream>>(*this, std::move(socket))->run();
     }
     accept();
   });
@@ -455,6 +661,7 @@ void Server::start()
   if (ec)
     throw std::runtime_error("Endereço de escuta inválido: " + d->opt.listen);
   const tcp::endpoint endpoint(address, d->opt.port);
+  d->tls = loadTls(d->opt);
   tuneSqliteForServer();
   // Its own strand: draining closes it from another thread while an accept may be completing.
   d->acceptor.emplace(net::make_strand(d->ioc));
@@ -514,7 +721,7 @@ bool Server::drain(std::chrono::milliseconds timeout)
     beast::error_code ignored;
     impl->acceptor->close(ignored);
   });
-  std::vector<std::shared_ptr<HttpSession>> open;
+  std::vector<std::shared_ptr<Session>> open;
   {
     std::lock_guard lock(d->sessionsMutex);
     for (const auto &weak : d->sessions)

@@ -23,6 +23,14 @@ struct ServerOptions {
   std::chrono::milliseconds readTimeout{30'000}; // reading one request body once its header came
   bool accessLog = true;                         // one line per call in zrt.server.rpc
   std::size_t maxBatchCalls = 100;               // calls in one JSON-RPC batch
+  // Both or neither: with them every endpoint speaks TLS (1.2 or 1.3) only. PEM files; the
+  // certificate file may carry its chain after it, sent whole.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  // Failed authentications from one address: a burst passes at once; past it, requests from that
+  // address wait their turn, one per step, so a token cannot be guessed at line speed.
+  int authBurst = 10;
+  std::chrono::milliseconds authStep{200};
 };
 
 // The layout of the server's log lines on stderr (see docs/server.md, "Logs"); called first
