@@ -1,9 +1,12 @@
 #pragma once
-// A small synchronous HTTP/1.1 client for the tests: one keep-alive connection to loopback.
+// A small synchronous HTTP/1.1 client for the tests: one keep-alive connection to loopback,
+// plain (Client) or TLS (TlsClient).
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <chrono>
 #include <string>
@@ -25,17 +28,19 @@ struct Reply {
   bool keepAlive = false;
 };
 
-class Client {
+template <class Stream>
+class BasicClient {
 public:
-  explicit Client(unsigned short port) : stream_(ioc_)
+  template <class... Tls>
+  explicit BasicClient(unsigned short port, Tls &...tls) : stream_(ioc_, tls...)
   {
-    stream_.expires_after(std::chrono::seconds(10));
-    stream_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    lowest().expires_after(std::chrono::seconds(10));
+    lowest().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
   }
-  ~Client()
+  ~BasicClient()
   {
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
   }
 
   Reply send(http::verb verb, const std::string &target, const std::string &body,
@@ -50,7 +55,7 @@ public:
         req.set(k, v);
       req.body() = body;
       req.prepare_payload();
-      stream_.expires_after(std::chrono::seconds(30));
+      lowest().expires_after(std::chrono::seconds(30));
       http::write(stream_, req);
       http::response<http::string_body> res;
       http::response_parser<http::string_body> parser;
@@ -74,12 +79,34 @@ public:
     return send(http::verb::post, target, body, headers);
   }
 
-  beast::tcp_stream &stream() { return stream_; }
+  Stream &stream() { return stream_; }
+  beast::tcp_stream &lowest() { return beast::get_lowest_layer(stream_); }
 
-private:
+protected:
   net::io_context ioc_;
-  beast::tcp_stream stream_;
+  Stream stream_;
   beast::flat_buffer buffer_;
+};
+
+using Client = BasicClient<beast::tcp_stream>;
+
+// Trusts the authority in `caFile` only and checks the name "localhost"; the handshake throws
+// when it fails.
+class TlsClient : public BasicClient<beast::ssl_stream<beast::tcp_stream>> {
+public:
+  TlsClient(unsigned short port, net::ssl::context &ctx) : BasicClient(port, ctx)
+  {
+    stream_.set_verify_mode(net::ssl::verify_peer);
+    SSL_set_tlsext_host_name(stream_.native_handle(), "localhost");
+    SSL_set1_host(stream_.native_handle(), "localhost");
+    stream_.handshake(net::ssl::stream_base::client);
+  }
+  static net::ssl::context context(const std::string &caFile)
+  {
+    net::ssl::context ctx(net::ssl::context::tls_client);
+    ctx.load_verify_file(caFile);
+    return ctx;
+  }
 };
 
 } // namespace testhttp

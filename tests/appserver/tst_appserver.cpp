@@ -1,6 +1,7 @@
 // The application server over real SQLite files (and PostgreSQL when ZRT_TEST_PG_URL is set),
 // called over HTTP on an ephemeral loopback port.
 #include "httpclient.h"
+#include "testcerts.h"
 
 #include <zrt/appserver/schema.h>
 #include <zrt/appserver/server.h>
@@ -873,6 +874,69 @@ private slots:
     QCOMPARE(c.send(boost::beast::http::verb::get, "/health", "").status, 200); // for load balancers
   }
 
+  // Wrong tokens from one address: a burst is answered at once, then one request per step,
+  // whatever it carries, so even the right token waits its turn; each failure is counted.
+  void failedAuthenticationsAreSlowed()
+  {
+    ServerOptions o;
+    o.dbUrl = sqliteUrl_;
+    o.accessLog = false;
+    o.token = "segredo-123";
+    o.authBurst = 3;
+    o.authStep = std::chrono::milliseconds(100);
+    Server server(o);
+    server.start();
+    testhttp::Client c(server.port());
+    const std::string body = rpc::makeRequest("GetHoraServidor", json::array()).dump();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 8; ++i)
+      QCOMPARE(c.post(kPath, body, {{"Authorization", "Bearer errado"}}).status, 401);
+    QVERIFY2(t.elapsed() >= 300, qPrintable(QString::number(t.elapsed()))); // the last four waited a step each
+    const std::vector<std::pair<std::string, std::string>> auth = {{"Authorization", "Bearer segredo-123"}};
+    QCOMPARE(c.post(kPath, body, auth).status, 200);
+    const std::string text = c.send(boost::beast::http::verb::get, "/metrics", "", auth).body;
+    QVERIFY2(text.find("\nzrt_auth_failures_total 8\n") != std::string::npos, text.c_str());
+    QVERIFY2(text.find("\nzrt_auth_throttled_total 0\n") == std::string::npos, text.c_str());
+  }
+
+  // Over TLS: a client stuck inside its handshake holds no worker (the only one answers another
+  // client meanwhile) and is cut like an idle connection; plain HTTP gets no answer at all.
+  void tlsHandshakeHoldsNoWorker()
+  {
+    const auto ca = testcerts::authority("tst_appserver CA");
+    const auto leaf = testcerts::server(ca);
+    ServerOptions o;
+    o.dbUrl = sqliteUrl_;
+    o.accessLog = false;
+    o.threads = 1;
+    o.idleTimeout = std::chrono::milliseconds(300);
+    o.tlsCertFile = testcerts::write(dir_.path(), QStringLiteral("server.pem"), leaf.cert).toStdString();
+    o.tlsKeyFile = testcerts::write(dir_.path(), QStringLiteral("server.key"), leaf.key).toStdString();
+    Server server(o);
+    server.start();
+
+    testhttp::Client stuck(server.port());
+    const unsigned char halfHello[] = {0x16, 0x03, 0x01, 0x00, 0x80, 0x01, 0x00, 0x00, 0x7c, 0x03, 0x03};
+    boost::asio::write(stuck.lowest().socket(), boost::asio::buffer(halfHello));
+
+    auto ctx = testhttp::TlsClient::context(testcerts::write(dir_.path(), QStringLiteral("ca.pem"), ca.cert).toStdString());
+    testhttp::TlsClient good(server.port(), ctx);
+    const std::string body = rpc::makeRequest("GetHoraServidor", json::array()).dump();
+    QCOMPARE(good.post(kPath, body).status, 200);
+
+    boost::beast::flat_buffer buffer;
+    boost::beast::error_code ec;
+    stuck.lowest().expires_after(std::chrono::seconds(10));
+    stuck.lowest().read_some(buffer.prepare(1), ec);
+    QVERIFY2(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset, ec.message().c_str());
+
+    testhttp::Client plain(server.port());
+    const auto reply = plain.post(kPath, body);
+    QCOMPARE(reply.status, 0);
+    QVERIFY(reply.body.empty());
+  }
+
   // GET /metrics after known calls, read by Prometheus' own parser: counts by method and
   // outcome, the histogram's counts, rows; method names the server does not know share "other".
   void metricsCountWhatWasCalled()
@@ -953,6 +1017,7 @@ private slots:
                       {"zrt_http_connections_open", json::object()},
                       {"zrt_draining", json::object()},
                       {"zrt_calendar_rows_skipped_total", json::object()},
+                      {"zrt_auth_failures_total", json::object()},
                       {"zrt_build_info", {{"version", ZRT_VERSION}}}}),
              QStringLiteral("zrt_rpc_calls_total{\"method\":\"GetHoraServidor\",\"outcome\":\"ok\"} 3\n"
                             "zrt_rpc_calls_total{\"method\":\"GetReservados\",\"outcome\":\"ok\"} 2\n"
@@ -969,6 +1034,7 @@ private slots:
                             "zrt_http_connections_open{} 1\n"
                             "zrt_draining{} 0\n"
                             "zrt_calendar_rows_skipped_total{} 1\n"
+                            "zrt_auth_failures_total{} 1\n"
                             "zrt_build_info{\"version\":\"" ZRT_VERSION "\"} 1"));
     // Buckets count every call at or below their bound, so they never decrease and end at the count.
     std::map<std::string, double> last;

@@ -2,6 +2,7 @@
 // cannot serve, draining on SIGTERM; a PostgreSQL restart under running workers; and the
 // balanced set-up of scripts/cluster.sh under load while copies are killed.
 #include "httpclient.h"
+#include "testcerts.h"
 
 #include <zrt/appserver/schema.h>
 #include <zrt/appserver/server.h>
@@ -23,6 +24,7 @@
 
 using namespace zrt;
 using namespace zrt::appserver;
+using namespace Qt::StringLiterals;
 using nlohmann::json;
 
 namespace {
@@ -60,8 +62,9 @@ bool waitFor(Done done, int limitMs = 120000)
 // A real zrt02600-server process.
 class ServeProcess {
 public:
-  explicit ServeProcess(const QStringList &args)
+  explicit ServeProcess(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
   {
+    proc.setProcessEnvironment(env);
     proc.setProgram(QStringLiteral(ZRT_SERVER_PATH));
     proc.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")} + args);
     proc.start();
@@ -76,7 +79,7 @@ public:
   // The port it printed, or 0 when it ended first.
   unsigned short waitForPort()
   {
-    static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+    static const QRegularExpression address(QStringLiteral("https?://(?:127\\.0\\.0\\.1|0\\.0\\.0\\.0):(\\d+)/"));
     waitFor([&] {
       out += proc.readAllStandardOutput();
       return address.match(QString::fromUtf8(out)).hasMatch() || proc.state() == QProcess::NotRunning;
@@ -134,11 +137,116 @@ json periodRequest(const char *equipment)
 class tst_deploy : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;
+  QMap<QString, QString> files_; // "%cert" and the like, for the arguments of a test's rows
 
   QString sqliteUrl(const QString &name) const { return QStringLiteral("sqlite:") + dir_.filePath(name); }
 
+  QStringList withFiles(QStringList args) const
+  {
+    for (QString &a : args)
+      a = files_.value(a, a);
+    return args;
+  }
+
 private slots:
-  void initTestCase() { QVERIFY(dir_.isValid()); }
+  void initTestCase()
+  {
+    QVERIFY(dir_.isValid());
+    const auto ca = testcerts::authority("tst_deploy CA");
+    const auto leaf = testcerts::server(ca), other = testcerts::server(ca);
+    files_[QStringLiteral("%ca")] = testcerts::write(dir_.path(), QStringLiteral("ca.pem"), ca.cert);
+    files_[QStringLiteral("%cert")] = testcerts::write(dir_.path(), QStringLiteral("server.pem"), leaf.cert);
+    files_[QStringLiteral("%key")] = testcerts::write(dir_.path(), QStringLiteral("server.key"), leaf.key);
+    files_[QStringLiteral("%otherkey")] = testcerts::write(dir_.path(), QStringLiteral("other.key"), other.key);
+    files_[QStringLiteral("%notpem")] = testcerts::write(dir_.path(), QStringLiteral("notpem.pem"), "not a certificate\n");
+    files_[QStringLiteral("%token")] = testcerts::write(dir_.path(), QStringLiteral("token"), "segredo-do-teste-81\n");
+    files_[QStringLiteral("%sharedtoken")] = testcerts::write(dir_.path(), QStringLiteral("shared-token"), "segredo-do-teste-81\n");
+    QFile::setPermissions(files_[QStringLiteral("%sharedtoken")], QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    files_[QStringLiteral("%db")] = sqliteUrl(QStringLiteral("tls.db"));
+    DemoOptions demo;
+    demo.equipment = 3;
+    demo.months = 1;
+    fillDemo(files_[QStringLiteral("%db")], demo);
+  }
+
+  // What a start must refuse, or say aloud, before anyone can call: the exit code (0: it starts)
+  // and a part of what it writes on stderr.
+  void serveIsSafeOrSaysWhy_data()
+  {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("beyond loopback without a token") << QStringList{u"--listen"_s, u"0.0.0.0"_s} << 2 << u"--anonymous"_s;
+    QTest::newRow("beyond loopback, anonymous on purpose") << QStringList{u"--listen"_s, u"0.0.0.0"_s, u"--anonymous"_s} << 0
+        << u"Atendendo sem token em 0.0.0.0"_s;
+    QTest::newRow("token file open to the group") << QStringList{u"--token-file"_s, u"%sharedtoken"_s} << 2
+        << u"(permissões 640)"_s;
+    QTest::newRow("token in clear beyond loopback") << QStringList{u"--listen"_s, u"0.0.0.0"_s, u"--token-file"_s, u"%token"_s}
+        << 0 << u"sem criptografia"_s;
+    QTest::newRow("key of another certificate") << QStringList{u"--tls-cert"_s, u"%cert"_s, u"--tls-key"_s, u"%otherkey"_s}
+        << 1 << u"não corresponde ao certificado"_s;
+    QTest::newRow("certificate missing") << QStringList{u"--tls-cert"_s, u"nada.pem"_s, u"--tls-key"_s, u"%key"_s} << 1
+        << u"Não foi possível ler o certificado TLS nada.pem: arquivo inexistente"_s;
+    QTest::newRow("not a certificate") << QStringList{u"--tls-cert"_s, u"%notpem"_s, u"--tls-key"_s, u"%key"_s} << 1
+        << u"Certificado TLS inválido"_s;
+    QTest::newRow("certificate without its key") << QStringList{u"--tls-cert"_s, u"%cert"_s} << 1 << u"juntos"_s;
+    // clang-format on
+  }
+  void serveIsSafeOrSaysWhy()
+  {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    ServeProcess server(withFiles(QStringList{QStringLiteral("--db"), QStringLiteral("%db")} + args));
+    const unsigned short port = server.waitForPort();
+    if (exitCode == 0) {
+      QVERIFY2(port != 0, qPrintable(server.errors()));
+      QVERIFY(waitFor([&] { return server.errors().contains(message); }, 10000));
+      return;
+    }
+    QCOMPARE(port, 0);
+    QVERIFY(server.proc.state() == QProcess::NotRunning || server.proc.waitForFinished(30000));
+    QCOMPARE(server.proc.exitCode(), exitCode);
+    QVERIFY2(server.errors().contains(message), qPrintable(server.errors()));
+    QVERIFY2(!server.errors().contains(QLatin1String("segredo")), qPrintable(server.errors()));
+  }
+
+  // The service over TLS with a token, every log category at its most talkative: it says where it
+  // listens (https), answers only the right token, and the token shows in no log line, no answer
+  // and no metric.
+  void tlsServiceKeepsItsToken()
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zrt.*=true"));
+    ServeProcess server(withFiles({QStringLiteral("--db"), QStringLiteral("%db"), QStringLiteral("--tls-cert"),
+                                   QStringLiteral("%cert"), QStringLiteral("--tls-key"), QStringLiteral("%key"),
+                                   QStringLiteral("--token-file"), QStringLiteral("%token")}),
+                        env);
+    const unsigned short port = server.waitForPort();
+    QVERIFY2(port != 0, qPrintable(server.errors()));
+    QVERIFY(QString::fromUtf8(server.out).contains(QStringLiteral("https://127.0.0.1:%1/").arg(port)));
+
+    auto ctx = testhttp::TlsClient::context(files_[QStringLiteral("%ca")].toStdString());
+    testhttp::TlsClient c(port, ctx);
+    const std::string body = rpc::makeRequest("GetHoraServidor", json::array()).dump();
+    std::string answers;
+    for (const char *header : {"Bearer segredo-do-teste-81", "Bearer segredo-do-teste-8", "Bearer errado", ""}) {
+      const auto r = c.post(kPath, body, *header ? std::vector<std::pair<std::string, std::string>>{{"Authorization", header}}
+                                                 : std::vector<std::pair<std::string, std::string>>{});
+      QCOMPARE(r.status, std::string_view(header) == "Bearer segredo-do-teste-81" ? 200 : 401);
+      answers += r.body;
+    }
+    const auto scrape = c.send(boost::beast::http::verb::get, "/metrics", "", {{"Authorization", "Bearer segredo-do-teste-81"}});
+    QCOMPARE(scrape.status, 200);
+    QVERIFY2(scrape.body.find("zrt_auth_failures_total 3\n") != std::string::npos, scrape.body.c_str());
+    server.signal(SIGTERM);
+    QVERIFY(server.proc.waitForFinished(30000));
+    const QString logs = server.errors();
+    QVERIFY2(logs.contains(QLatin1String("HTTP 401")), qPrintable(logs)); // the debug lines were on
+    for (const std::string &text : {logs.toStdString(), std::string(server.out.constData()), answers, scrape.body})
+      QVERIFY2(text.find("segredo") == std::string::npos, text.c_str());
+  }
 
   void serveRefusesWhatItCannotServe_data()
   {
