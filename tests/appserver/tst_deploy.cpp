@@ -403,6 +403,56 @@ private slots:
     qInfo("PostgreSQL restart took %lld ms; the first call after it succeeded in %lld ms", restartMs, firstCallMs);
   }
 
+  // scripts/cluster.sh --tls: the balancer and every copy speak TLS only, under the run's own
+  // authority, and ask for the token the script made.
+  void clusterOverTls()
+  {
+    if (qEnvironmentVariableIsEmpty("ZRT_TEST_PG_URL"))
+      QSKIP("ZRT_TEST_PG_URL not set: no PostgreSQL here");
+    if (!QFile::exists(QStringLiteral("/usr/sbin/nginx")))
+      QSKIP("nginx not installed");
+    QProcess cluster;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRT_BIN"), QFileInfo(QStringLiteral(ZRT_SERVER_PATH)).absolutePath());
+    cluster.setProcessEnvironment(env);
+    cluster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cluster.start(QStringLiteral("bash"), {QStringLiteral(ZRT_SOURCE_DIR "/scripts/cluster.sh"), QStringLiteral("--servers"),
+                                           QStringLiteral("2"), QStringLiteral("--tls")});
+    struct Stop {
+      QProcess &p;
+      ~Stop()
+      {
+        p.terminate();
+        if (!p.waitForFinished(60000))
+          p.kill();
+      }
+    } stop{cluster};
+    static const QRegularExpression desktop(
+        QStringLiteral("--port (\\d+) --tls --tls-ca (\\S+) --token-file (\\S+) --open-sheet"));
+    QString out;
+    QVERIFY(waitFor([&] {
+      out += QString::fromUtf8(cluster.readAllStandardOutput());
+      return desktop.match(out).hasMatch() || cluster.state() == QProcess::NotRunning;
+    }));
+    const auto m = desktop.match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QFile tokenFile(m.captured(3));
+    QVERIFY(tokenFile.open(QIODevice::ReadOnly));
+    const std::string token = tokenFile.readAll().trimmed().toStdString();
+    auto ctx = testhttp::TlsClient::context(m.captured(2).toStdString());
+    testhttp::TlsClient balancer(m.captured(1).toUShort(), ctx);
+    const std::string request = periodRequest("INJ01").dump();
+    const auto answered = balancer.post(kPath, request, {{"Authorization", "Bearer " + token}});
+    QCOMPARE(answered.status, 200);
+    QVERIFY2(answered.body.find("\"rows\":[[") != std::string::npos, answered.body.c_str());
+    QCOMPARE(balancer.post(kPath, request).status, 401);
+    static const QRegularExpression copyLine(QStringLiteral("Servidor \\d+: pid \\d+, https://127\\.0\\.0\\.1:(\\d+)"));
+    const auto copy = copyLine.match(out);
+    QVERIFY2(copy.hasMatch(), qPrintable(out));
+    testhttp::Client plain(copy.captured(1).toUShort());
+    QCOMPARE(plain.post(kPath, request).status, 0);
+  }
+
   // 16 keep-alive clients through the balancer while one copy is stopped with SIGTERM and
   // another killed: no answer is wrong, none is lost to the SIGTERM, and the kill costs at
   // most the calls that were on that copy, each with a clear failure.
