@@ -97,16 +97,17 @@ long procStatusKiB(qint64 pid, const char *key)
 
 // ---- the server process -----------------------------------------------------------------------
 
-ServerProcess::ServerProcess(const QString &dbUrl, int threads)
+ServerProcess::ServerProcess(const QString &dbUrl, int threads, const QStringList &extraArgs)
 {
   process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zrt02600-server"));
-  process_.setArguments({QStringLiteral("serve"), QStringLiteral("--db"), dbUrl, QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--threads"), QString::number(threads)});
+  process_.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--db"), dbUrl, QStringLiteral("--port"),
+                                    QStringLiteral("0"), QStringLiteral("--threads"), QString::number(threads)} +
+                        extraArgs);
   process_.setStandardErrorFile(QProcess::nullDevice());
   process_.start();
   if (!process_.waitForStarted() || !process_.waitForReadyRead(10000))
     return;
-  // "... em http://127.0.0.1:PORT/ZRT02600.rmdPlanUtilEquipProd (...)"
+  // "... em http[s]://127.0.0.1:PORT/ZRT02600.rmdPlanUtilEquipProd (...)"
   banner_ = process_.readLine();
   const int path = banner_.indexOf("/ZRT");
   const int colon = banner_.lastIndexOf(':', path);

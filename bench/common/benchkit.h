@@ -5,6 +5,7 @@
 // printed next to the least the same SQL costs.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -31,7 +32,8 @@ long procStatusKiB(qint64 pid, const char *key);
 // process so that its memory and CPU are its own. The access log is discarded.
 class ServerProcess {
 public:
-  ServerProcess(const QString &dbUrl, int threads);
+  // `extraArgs` go to "serve" after the database and the threads (e.g. --tls-cert F --tls-key F).
+  ServerProcess(const QString &dbUrl, int threads, const QStringList &extraArgs = {});
   ~ServerProcess();
   bool started() const { return port_ != 0; }
   unsigned short port() const { return port_; }
