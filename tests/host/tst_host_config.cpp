@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using zrt::host::ParseResult;
 
 namespace {
@@ -37,7 +39,24 @@ QStringList argsFor(const QTemporaryDir &dir, const QStringList &extra)
 class TestHostConfig : public QObject {
   Q_OBJECT
 
+  QTemporaryDir m_files;
+  QString m_ca; // PEM in form: the host checks no more
+  QString m_otherCa;
+  QString m_notPem;
+
 private slots:
+  void initTestCase()
+  {
+    for (auto [path, name, text] : {std::tuple{&m_ca, "planta-ca.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n"},
+                                    std::tuple{&m_otherCa, "outra-ca.pem", "-----BEGIN CERTIFICATE-----\nBBBB\n"},
+                                    std::tuple{&m_notPem, "ca.der", "\x30\x82\x01\x0a"}}) {
+      *path = m_files.filePath(QString::fromLatin1(name));
+      QFile f(*path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text);
+    }
+  }
+
   void precedence_data()
   {
     QTest::addColumn<QStringList>("ini");
@@ -48,6 +67,8 @@ private slots:
     QTest::addColumn<QString>("operatorCode");
     QTest::addColumn<QString>("personal"); // "3=S;5=X"
     QTest::addColumn<bool>("openSheet");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("tlsCaFile");
 
     const QString demo = QStringLiteral("sqlite:") + zrt::host::defaultDataDir() + QStringLiteral("/demo.db");
     const QStringList plantIni = {QStringLiteral("[Banco]"),      QStringLiteral("URL=postgresql://zrt@db.fabrica:5433/producao"),
@@ -56,12 +77,20 @@ private slots:
                                   QStringLiteral("Operador=ANA"), QStringLiteral("[Pessoal]"),
                                   QStringLiteral("3=S"),          QStringLiteral("5=X"),
                                   QStringLiteral("[Inicio]"),     QStringLiteral("AbrirPlanilha=true")};
+    // The same plant over TLS (the authority named turns it on) and with TLS written out.
+    QStringList tlsIni = plantIni;
+    tlsIni.insert(5, QStringLiteral("ArquivoCA=") + m_ca);
+    QStringList tlsOffIni = tlsIni;
+    tlsOffIni.insert(6, QStringLiteral("TLS=false"));
+    QStringList tlsOnIni = plantIni;
+    tlsOnIni.insert(5, QStringLiteral("TLS=True"));
 
     QTest::newRow("defaults") << QStringList() << QStringList{QStringLiteral("--operator"), QStringLiteral("JOSE")} << demo
-                              << QStringLiteral("127.0.0.1") << 8080 << QStringLiteral("JOSE") << QString() << false;
+                              << QStringLiteral("127.0.0.1") << 8080 << QStringLiteral("JOSE") << QString() << false << false
+                              << QString();
     QTest::newRow("INI over defaults") << plantIni << QStringList() << QStringLiteral("postgresql://zrt@db.fabrica:5433/producao")
                                        << QStringLiteral("10.0.0.5") << 9000 << QStringLiteral("ANA") << QStringLiteral("3=S;5=X")
-                                       << true;
+                                       << true << false << QString();
     QTest::newRow("command line over INI") << plantIni
                                            << QStringList{QStringLiteral("--db"),       QStringLiteral("sqlite:/tmp/x.db"),
                                                           QStringLiteral("--server"),   QStringLiteral("app.fabrica"),
@@ -70,15 +99,32 @@ private slots:
                                                           QStringLiteral("--personal"), QStringLiteral("3=N"),
                                                           QStringLiteral("--personal"), QStringLiteral("7=")}
                                            << QStringLiteral("sqlite:/tmp/x.db") << QStringLiteral("app.fabrica") << 8300
-                                           << QStringLiteral("BIA") << QStringLiteral("3=N;5=X;7=") << true;
+                                           << QStringLiteral("BIA") << QStringLiteral("3=N;5=X;7=") << true << false << QString();
     QTest::newRow("only what the command line names changes")
         << plantIni << QStringList{QStringLiteral("--port"), QStringLiteral("8400")}
         << QStringLiteral("postgresql://zrt@db.fabrica:5433/producao") << QStringLiteral("10.0.0.5") << 8400
-        << QStringLiteral("ANA") << QStringLiteral("3=S;5=X") << true;
+        << QStringLiteral("ANA") << QStringLiteral("3=S;5=X") << true << false << QString();
     QTest::newRow("--open-sheet") << QStringList()
                                   << QStringList{QStringLiteral("--open-sheet"), QStringLiteral("--operator"),
                                                  QStringLiteral("X")}
-                                  << demo << QStringLiteral("127.0.0.1") << 8080 << QStringLiteral("X") << QString() << true;
+                                  << demo << QStringLiteral("127.0.0.1") << 8080 << QStringLiteral("X") << QString() << true
+                                  << false << QString();
+    const QString plantDb = QStringLiteral("postgresql://zrt@db.fabrica:5433/producao");
+    QTest::newRow("INI authority turns TLS on") << tlsIni << QStringList() << plantDb << QStringLiteral("10.0.0.5") << 9000
+                                                << QStringLiteral("ANA") << QStringLiteral("3=S;5=X") << true << true << m_ca;
+    QTest::newRow("INI TLS=false wins over its authority")
+        << tlsOffIni << QStringList() << plantDb << QStringLiteral("10.0.0.5") << 9000 << QStringLiteral("ANA")
+        << QStringLiteral("3=S;5=X") << true << false << m_ca;
+    QTest::newRow("INI TLS, the system's authorities")
+        << tlsOnIni << QStringList() << plantDb << QStringLiteral("10.0.0.5") << 9000 << QStringLiteral("ANA")
+        << QStringLiteral("3=S;5=X") << true << true << QString();
+    QTest::newRow("--tls-ca over INI TLS=false")
+        << tlsOffIni << QStringList{QStringLiteral("--tls-ca"), m_otherCa} << plantDb << QStringLiteral("10.0.0.5") << 9000
+        << QStringLiteral("ANA") << QStringLiteral("3=S;5=X") << true << true << m_otherCa;
+    QTest::newRow("--tls") << QStringList()
+                           << QStringList{QStringLiteral("--tls"), QStringLiteral("--operator"), QStringLiteral("X")} << demo
+                           << QStringLiteral("127.0.0.1") << 8080 << QStringLiteral("X") << QString() << false << true
+                           << QString();
   }
   void precedence()
   {
@@ -97,6 +143,8 @@ private slots:
       personal.append(QStringLiteral("%1=%2").arg(it.key()).arg(it.value()));
     QTEST(personal.join(QLatin1Char(';')), "personal");
     QTEST(r.options.openSheet, "openSheet");
+    QTEST(r.options.tls, "tls");
+    QTEST(r.options.tlsCaFile, "tlsCaFile");
     QCOMPARE(r.options.configDir, QDir(dir.path()).absolutePath());
   }
 
@@ -118,6 +166,19 @@ private slots:
     QTest::newRow("missing token file") << QStringList()
                                         << QStringList{QStringLiteral("--token-file"), QStringLiteral("/nonexistent/token")}
                                         << QStringLiteral("Não foi possível ler o arquivo de token /nonexistent/token");
+    QTest::newRow("TLS in INI neither true nor false")
+        << QStringList{QStringLiteral("[Servidor]"), QStringLiteral("TLS=sim")} << QStringList()
+        << QStringLiteral("/zrt-host.ini: \"sim\" (use true ou false).");
+    QTest::newRow("missing authority file") << QStringList()
+                                            << QStringList{QStringLiteral("--tls-ca"), QStringLiteral("/nonexistent/ca.pem")}
+                                            << QStringLiteral(
+                                                   "Não foi possível ler o arquivo da autoridade TLS /nonexistent/ca.pem");
+    QTest::newRow("missing authority file in INI")
+        << QStringList{QStringLiteral("[Servidor]"), QStringLiteral("ArquivoCA=/nonexistent/ca.pem")} << QStringList()
+        << QStringLiteral("Não foi possível ler o arquivo da autoridade TLS /nonexistent/ca.pem");
+    QTest::newRow("authority file not PEM")
+        << QStringList() << QStringList{QStringLiteral("--tls-ca"), m_notPem}
+        << QStringLiteral("O arquivo da autoridade TLS %1 não contém um certificado em PEM.").arg(m_notPem);
     QTest::newRow("empty server") << QStringList() << QStringList{QStringLiteral("--server"), QStringLiteral(" ")}
                                   << QStringLiteral("Endereço do servidor de aplicação vazio.");
     QTest::newRow("unknown option") << QStringList() << QStringList{QStringLiteral("--porta"), QStringLiteral("1")}
@@ -166,10 +227,10 @@ private slots:
   {
     QTemporaryDir dir;
     const QString configDir = dir.filePath(QStringLiteral("usuario/config"));
-    const ParseResult r = zrt::host::parseOptions({QStringLiteral("zrt-host"), QStringLiteral("--config-dir"), configDir,
-                                                   QStringLiteral("--server"), QStringLiteral("10.1.2.3"),
-                                                   QStringLiteral("--port"), QStringLiteral("8555"), QStringLiteral("--operator"),
-                                                   QStringLiteral("OPER1"), QStringLiteral("--personal"), QStringLiteral("3=S")});
+    const ParseResult r = zrt::host::parseOptions(
+        {QStringLiteral("zrt-host"), QStringLiteral("--config-dir"), configDir, QStringLiteral("--server"),
+         QStringLiteral("10.1.2.3"), QStringLiteral("--port"), QStringLiteral("8555"), QStringLiteral("--operator"),
+         QStringLiteral("OPER1"), QStringLiteral("--personal"), QStringLiteral("3=S"), QStringLiteral("--tls-ca"), m_ca});
     QCOMPARE(r.status, ParseResult::Status::Ok);
     zrt::host::applyOptions(r.options);
     QVERIFY(QDir(configDir).exists());
@@ -179,6 +240,8 @@ private slots:
     QCOMPARE(Brivon::ConfigUsrDir(), QDir(configDir).absolutePath() + QLatin1Char('/'));
     QCOMPARE(Brivon::GetPersonal(3), QStringLiteral("S"));
     QCOMPARE(Brivon::GetPersonal(4), QString());
+    QVERIFY(Brivon::Tls());
+    QCOMPARE(Brivon::TlsCaFile(), m_ca);
   }
 
   void displayUrlHidesThePassword()

@@ -1,6 +1,7 @@
 // The server connection against the real application server on a loopback port over a
 // temporary SQLite database: calls end to end, server errors, a dead or silent server, the
-// keep-alive reconnect, and the calling thread's wait (timers run, user input waits). The fast
+// keep-alive reconnect, TLS with the certificates a plant gets wrong, the token kept off the
+// network in clear, and the calling thread's wait (timers run, user input waits). The fast
 // answer reader against the JSON tree and packet check on a table of answers.
 #include <inhouse/data/clientdataset.h>
 #include <inhouse/net/checkresultserv.h>
@@ -20,8 +21,12 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <testcerts.h>
 
 #include <atomic>
 #include <functional>
@@ -190,6 +195,27 @@ QStringList viaReader(const std::string &body)
   return outcomeOf([&] { return CheckResultServ(ReadPacketAnswer(body)); });
 }
 
+// A TLS server's count of handshakes with this outcome, read from its /metrics over a connection
+// of its own: that one is counted too, before the count is read.
+int tlsHandshakes(unsigned short port, const std::string &outcome)
+{
+  namespace http = boost::beast::http;
+  asio::io_context ioc;
+  asio::ssl::context context(asio::ssl::context::tls_client); // checks nothing: only the count matters
+  boost::beast::ssl_stream<boost::beast::tcp_stream> stream(ioc, context);
+  boost::beast::get_lowest_layer(stream).connect({asio::ip::make_address("127.0.0.1"), port});
+  stream.handshake(asio::ssl::stream_base::client);
+  http::request<http::empty_body> request{http::verb::get, "/metrics", 11};
+  request.set(http::field::host, "127.0.0.1");
+  http::write(stream, request);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response);
+  const std::string key = "zrt_tls_handshakes_total{outcome=\"" + outcome + "\"} ";
+  const std::size_t at = response.body().find(key);
+  return at == std::string::npos ? -1 : std::stoi(response.body().substr(at + key.size()));
+}
+
 } // namespace
 
 class TstNet : public QObject {
@@ -203,7 +229,12 @@ private slots:
   void throwExceptionRaises();
   void serverDownIsOneClearError();
   void silentServerTimesOut();
+  void keepAliveReconnects_data();
   void keepAliveReconnects();
+  void tlsChecksTheServer_data();
+  void tlsChecksTheServer();
+  void tokenStaysOnThisMachineInClear_data();
+  void tokenStaysOnThisMachineInClear();
   void brokenCallIsSentOnceMore_data();
   void brokenCallIsSentOnceMore();
   void sizeLimits();
@@ -219,7 +250,15 @@ private slots:
 
 private:
   TNetConnection *connect(int timeoutMs = 5000);
+  // A server over the same plant speaking TLS only with this certificate.
+  std::unique_ptr<zrt::appserver::Server> startTls(const testcerts::Pem &certificate,
+                                                   std::chrono::milliseconds idleTimeout = std::chrono::seconds(60));
   QTemporaryDir m_dir;
+  QString m_url;
+  testcerts::Pem m_plantCa;
+  testcerts::Pem m_otherCa;
+  QString m_plantCaFile;
+  int m_certFiles = 0;
   std::unique_ptr<zrt::appserver::Server> m_server;
   std::unique_ptr<zrt::appserver::Server> m_shortIdle;
   std::vector<std::unique_ptr<TNetConnection>> m_conns;
@@ -229,6 +268,7 @@ private:
 void TstNet::initTestCase()
 {
   const QString url = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("plant.db"));
+  m_url = url;
   zrt::appserver::initSchema(url);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_net_setup"));
@@ -253,6 +293,23 @@ void TstNet::initTestCase()
   m_shortIdle = std::make_unique<zrt::appserver::Server>(options);
   m_shortIdle->start();
   m_day = zrt::toDateTime(QDate(2024, 12, 1));
+  m_plantCa = testcerts::authority("Autoridade da planta");
+  m_otherCa = testcerts::authority("Autoridade de outra planta");
+  m_plantCaFile = testcerts::write(m_dir.path(), QStringLiteral("planta-ca.pem"), m_plantCa.cert);
+}
+
+std::unique_ptr<zrt::appserver::Server> TstNet::startTls(const testcerts::Pem &certificate, std::chrono::milliseconds idleTimeout)
+{
+  const QString name = QStringLiteral("servidor%1").arg(++m_certFiles);
+  zrt::appserver::ServerOptions options;
+  options.dbUrl = m_url;
+  options.accessLog = false;
+  options.idleTimeout = idleTimeout;
+  options.tlsCertFile = testcerts::write(m_dir.path(), name + QStringLiteral(".crt"), certificate.cert).toStdString();
+  options.tlsKeyFile = testcerts::write(m_dir.path(), name + QStringLiteral(".key"), certificate.key).toStdString();
+  auto server = std::make_unique<zrt::appserver::Server>(options);
+  server->start();
+  return server;
 }
 
 TNetConnection *TstNet::connect(int timeoutMs)
@@ -400,18 +457,28 @@ void TstNet::silentServerTimesOut()
   QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
 }
 
+void TstNet::keepAliveReconnects_data()
+{
+  QTest::addColumn<bool>("tls");
+  QTest::newRow("plain") << false;
+  QTest::newRow("TLS") << true;
+}
+
 void TstNet::keepAliveReconnects()
 {
+  QFETCH(bool, tls);
+  std::unique_ptr<zrt::appserver::Server> tlsServer;
+  if (tls)
+    tlsServer = startTls(testcerts::server(m_plantCa), std::chrono::milliseconds(150));
+  const unsigned short port = tls ? tlsServer->port() : m_shortIdle->port();
   TNetConnection *net = connect();
-  net->BeforeConnect = [this](TNetConnection &n) {
-    n.Host = QStringLiteral("127.0.0.1");
-    n.Port = m_shortIdle->port();
-  };
+  net->Tls = tls;
+  net->TlsCaFile = m_plantCaFile;
   int connects = 0;
-  auto before = net->BeforeConnect;
-  net->BeforeConnect = [&, before](TNetConnection &n) {
+  net->BeforeConnect = [&connects, port](TNetConnection &n) {
     ++connects;
-    before(n);
+    n.Host = QStringLiteral("127.0.0.1");
+    n.Port = port;
   };
   net->Open();
   QVERIFY(net->AppServer().Call(QStringLiteral("GetHoraServidor")).ok);
@@ -419,6 +486,129 @@ void TstNet::keepAliveReconnects()
   const ServerResult r = net->AppServer().Call(QStringLiteral("GetHoraServidor"));
   QVERIFY2(r.ok, qPrintable(r.message));
   QCOMPARE(connects, 1); // reconnected inside the call, not a new Open
+  // The first connection, the one after the drop, and the count's own.
+  if (tls)
+    QCOMPARE(tlsHandshakes(port, "ok"), 3);
+}
+
+void TstNet::tlsChecksTheServer_data()
+{
+  QTest::addColumn<QString>("sans");    // the server's certificate; empty: the plain server
+  QTest::addColumn<int>("days");        // the certificate's validity; negative: expired
+  QTest::addColumn<bool>("otherPlant"); // the certificate comes from another plant's authority
+  QTest::addColumn<QString>("host");
+  QTest::addColumn<bool>("clientTls");
+  QTest::addColumn<QString>("caFile");  // "planta", "nenhum" (the system's), "ausente"
+  QTest::addColumn<QString>("refusal"); // empty: calls go through; %where, %file and %date filled in
+  const QString good = QStringLiteral("DNS:localhost,IP:127.0.0.1");
+  const QString elsewhere = QStringLiteral("DNS:elsewhere.example");
+  // clang-format off
+  QTest::newRow("by name") << good << 30 << false << "localhost" << true << "planta" << "";
+  QTest::newRow("by address") << good << 30 << false << "127.0.0.1" << true << "planta" << "";
+  QTest::newRow("certificate for another name") << elsewhere << 30 << false << "localhost" << true << "planta"
+      << "O certificado do servidor de aplicação em %where não é válido para o nome \"localhost\".";
+  QTest::newRow("certificate for another address") << elsewhere << 30 << false << "127.0.0.1" << true << "planta"
+      << "não é válido para o endereço \"127.0.0.1\"";
+  QTest::newRow("plant authority not given") << good << 30 << false << "localhost" << true << "nenhum"
+      << "em %where foi emitido por uma autoridade desconhecida; informe a autoridade da planta";
+  QTest::newRow("another plant's authority") << good << 30 << true << "localhost" << true << "planta"
+      << "autoridade desconhecida, não pela de %file.";
+  QTest::newRow("expired") << good << -1 << false << "localhost" << true << "planta"
+      << "O certificado do servidor de aplicação em %where venceu em %date.";
+  QTest::newRow("authority file missing") << good << 30 << false << "localhost" << true << "ausente"
+      << "Não foi possível ler o arquivo da autoridade TLS %file";
+  QTest::newRow("plain server") << QString() << 0 << false << "127.0.0.1" << true << "planta"
+      << "O servidor de aplicação em %where não respondeu com TLS (";
+  QTest::newRow("plain client") << good << 30 << false << "127.0.0.1" << false << "nenhum"
+      << "servidor de aplicação em %where";
+  // clang-format on
+}
+
+void TstNet::tlsChecksTheServer()
+{
+  QFETCH(QString, sans);
+  QFETCH(int, days);
+  QFETCH(bool, otherPlant);
+  QFETCH(QString, host);
+  QFETCH(bool, clientTls);
+  QFETCH(QString, caFile);
+  QFETCH(QString, refusal);
+  std::unique_ptr<zrt::appserver::Server> tlsServer;
+  if (!sans.isEmpty())
+    tlsServer = startTls(testcerts::server(otherPlant ? m_otherCa : m_plantCa, sans.toStdString(), days));
+  const QString expiredOn = QDateTime::currentDateTimeUtc().addDays(-1).date().toString(QStringLiteral("dd/MM/yyyy"));
+  unsigned short port = tlsServer ? tlsServer->port() : m_server->port();
+  TNetConnection net;
+  net.ServerName = QString::fromLatin1(zrt::rpc::kServerName.data(), int(zrt::rpc::kServerName.size()));
+  net.TimeoutMs = 5000;
+  net.BeforeConnect = [&](TNetConnection &n) {
+    n.Host = host;
+    n.Port = port;
+  };
+  net.Tls = clientTls;
+  net.TlsCaFile = caFile == QLatin1String("planta")    ? m_plantCaFile
+                  : caFile == QLatin1String("ausente") ? m_dir.filePath(QStringLiteral("ausente.pem"))
+                                                       : QString();
+
+  if (refusal.isEmpty()) {
+    net.Open();
+    for (int i = 0; i < 3; ++i) {
+      const ServerResult r = net.AppServer().Call(QStringLiteral("GetHoraServidor"));
+      QVERIFY2(r.ok, qPrintable(r.message));
+    }
+    QVERIFY(net.AppServer().CallData(QStringLiteral("GetHoraServidor")).ok);
+    // One handshake for the whole keep-alive connection, one for the count's own.
+    QCOMPARE(tlsHandshakes(port, "ok"), 2);
+    QCOMPARE(tlsHandshakes(port, "failed"), 0);
+    return;
+  }
+
+  const ServerResult r = net.AppServer().Call(QStringLiteral("GetHoraServidor"));
+  QVERIFY(!r.ok);
+  refusal.replace(QStringLiteral("%where"), QStringLiteral("%1:%2").arg(host).arg(port))
+      .replace(QStringLiteral("%file"), net.TlsCaFile)
+      .replace(QStringLiteral("%date"), expiredOn);
+  QVERIFY2(r.message.contains(refusal), qPrintable(r.message));
+  QVERIFY(!net.Connected());
+  if (tlsServer && clientTls) // no handshake went through but the count's own
+    QCOMPARE(tlsHandshakes(port, "ok"), 1);
+
+  // Set right, the same connection works.
+  std::unique_ptr<zrt::appserver::Server> good = startTls(testcerts::server(m_plantCa));
+  port = good->port();
+  host = QStringLiteral("localhost");
+  net.Tls = true;
+  net.TlsCaFile = m_plantCaFile;
+  const ServerResult again = net.AppServer().Call(QStringLiteral("GetHoraServidor"));
+  QVERIFY2(again.ok, qPrintable(again.message));
+}
+
+void TstNet::tokenStaysOnThisMachineInClear_data()
+{
+  QTest::addColumn<QString>("host");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("beyond this machine") << "192.0.2.1" << true;
+  QTest::newRow("loopback address") << "127.0.0.1" << false;
+  QTest::newRow("localhost") << "localhost" << false;
+}
+
+void TstNet::tokenStaysOnThisMachineInClear()
+{
+  QFETCH(QString, host);
+  QFETCH(bool, refused);
+  TNetConnection *net = connect();
+  net->BeforeConnect = [this, host](TNetConnection &n) {
+    n.Host = host;
+    n.Port = m_server->port();
+  };
+  net->Token = QStringLiteral("s3gr3d0");
+  const ServerResult r = net->AppServer().Call(QStringLiteral("GetHoraServidor"));
+  QCOMPARE(r.ok, !refused);
+  if (refused) // before any connection: a timeout or a refused connection would say otherwise
+    QCOMPARE(r.message, QStringLiteral("O token de acesso não é enviado sem criptografia a %1:%2, fora desta máquina: ative o "
+                                       "TLS (--tls, ou TLS=true em [Servidor]).")
+                            .arg(host)
+                            .arg(m_server->port()));
 }
 
 void TstNet::brokenCallIsSentOnceMore_data()

@@ -23,6 +23,8 @@ void PointAtWebServer(TNetConnection &connection)
   connection.Host = Brivon::WebURL();
   connection.Port = Brivon::WebPort();
   connection.Token = Brivon::Token();
+  connection.Tls = Brivon::Tls();
+  connection.TlsCaFile = Brivon::TlsCaFile();
 }
 
 void CallIntoDataSet(TNetConnection &connection, TClientDataSet &dataSet, const QString &method, const TServerParams &params,

@@ -17,6 +17,8 @@ const QString kDb = QStringLiteral("db");
 const QString kServer = QStringLiteral("server");
 const QString kPort = QStringLiteral("port");
 const QString kTokenFile = QStringLiteral("token-file");
+const QString kTls = QStringLiteral("tls");
+const QString kTlsCa = QStringLiteral("tls-ca");
 const QString kOperator = QStringLiteral("operator");
 const QString kPersonal = QStringLiteral("personal");
 const QString kConfigDir = QStringLiteral("config-dir");
@@ -89,6 +91,11 @@ ParseResult parseOptions(const QStringList &args)
       {kServer, QStringLiteral("Endereço do servidor de aplicação (padrão 127.0.0.1)."), QStringLiteral("HOST")},
       {kPort, QStringLiteral("Porta do servidor de aplicação (padrão 8080)."), QStringLiteral("N")},
       {kTokenFile, QStringLiteral("Arquivo com o token de acesso ao servidor."), QStringLiteral("ARQUIVO")},
+      {kTls, QStringLiteral("Conecta ao servidor de aplicação por TLS, conferindo o certificado e o nome do servidor.")},
+      {kTlsCa,
+       QStringLiteral("Certificado (PEM) da autoridade da planta que emitiu o do servidor; liga o TLS. Sem ele valem as "
+                      "autoridades do sistema."),
+       QStringLiteral("ARQUIVO")},
       {kOperator, QStringLiteral("Código do operador."), QStringLiteral("CÓDIGO")},
       {kPersonal, QStringLiteral("Configuração pessoal N com o valor dado (repetível), p.ex. 3=S."), QStringLiteral("N=VALOR")},
       {kConfigDir, QStringLiteral("Pasta de configuração do usuário (arquivo INI e filtros salvos)."), QStringLiteral("PASTA")},
@@ -140,6 +147,16 @@ ParseResult parseOptions(const QStringList &args)
         return failure(QStringLiteral("Porta inválida em %1: \"%2\".").arg(iniPath, text));
     }
     o.tokenFile = ini.value(QStringLiteral("Servidor/ArquivoToken"), o.tokenFile).toString();
+    o.tlsCaFile = ini.value(QStringLiteral("Servidor/ArquivoCA"), o.tlsCaFile).toString();
+    // An authority named turns TLS on unless the file says otherwise.
+    o.tls = !o.tlsCaFile.isEmpty();
+    if (ini.contains(QStringLiteral("Servidor/TLS"))) {
+      const QString text = ini.value(QStringLiteral("Servidor/TLS")).toString();
+      const QString flag = text.trimmed().toLower();
+      if (flag != QLatin1String("true") && flag != QLatin1String("false"))
+        return failure(QStringLiteral("Valor de TLS inválido em %1: \"%2\" (use true ou false).").arg(iniPath, text));
+      o.tls = flag == QLatin1String("true");
+    }
     o.operatorCode = ini.value(QStringLiteral("Usuario/Operador"), o.operatorCode).toString();
     o.packagePath = ini.value(QStringLiteral("Modulo/Arquivo"), o.packagePath).toString();
     o.openSheet = ini.value(QStringLiteral("Inicio/AbrirPlanilha"), o.openSheet).toBool();
@@ -162,6 +179,12 @@ ParseResult parseOptions(const QStringList &args)
     return failure(QStringLiteral("Porta inválida: \"%1\".").arg(parser.value(kPort)));
   if (parser.isSet(kTokenFile))
     o.tokenFile = parser.value(kTokenFile);
+  if (parser.isSet(kTls))
+    o.tls = true;
+  if (parser.isSet(kTlsCa)) {
+    o.tlsCaFile = parser.value(kTlsCa);
+    o.tls = true;
+  }
   if (parser.isSet(kOperator))
     o.operatorCode = parser.value(kOperator);
   if (parser.isSet(kPackage))
@@ -186,6 +209,16 @@ ParseResult parseOptions(const QStringList &args)
     if (o.token.isEmpty())
       return failure(QStringLiteral("O arquivo de token %1 está vazio.").arg(o.tokenFile));
   }
+  // Checked now rather than at the first call, when the window is already up. Only the form is
+  // checked: the connection reads the certificates themselves.
+  if (o.tls && !o.tlsCaFile.isEmpty()) {
+    QFile file(o.tlsCaFile);
+    if (!file.open(QIODevice::ReadOnly))
+      return failure(
+          QStringLiteral("Não foi possível ler o arquivo da autoridade TLS %1: %2.").arg(o.tlsCaFile, file.errorString()));
+    if (!file.readAll().contains("-----BEGIN CERTIFICATE-----"))
+      return failure(QStringLiteral("O arquivo da autoridade TLS %1 não contém um certificado em PEM.").arg(o.tlsCaFile));
+  }
   return r;
 }
 
@@ -201,6 +234,8 @@ void applyOptions(const HostOptions &o)
   s.configUsrDir = o.configDir + QLatin1Char('/');
   s.personal = o.personal;
   s.token = o.token;
+  s.tls = o.tls;
+  s.tlsCaFile = o.tlsCaFile;
   Brivon::Configure(s);
 }
 

@@ -13,6 +13,8 @@ struct HostOptions {
   int port = 8080;
   QString tokenFile; // file holding the server's bearer token; empty: no token
   QString token;     // read from tokenFile
+  bool tls = false;  // the server speaks TLS
+  QString tlsCaFile; // PEM of the plant's authority; empty: the system's authorities
   QString operatorCode;
   QMap<int, QString> personal; // personal settings by number, e.g. 3 -> "S"
   QString configDir;           // the user's configuration folder, the only place anything is written

@@ -5,15 +5,23 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QEventLoop>
+#include <QFile>
 #include <QLocale>
 #include <QPointer>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,30 +31,46 @@
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 std::function<void(const QString &, const std::string &)> TNetConnection::OnCall;
 
-// Closes a keep-alive connection for good; the next call opens a new one.
-static void dropStream(std::optional<beast::tcp_stream> &stream, beast::flat_buffer &buffer)
-{
-  if (stream) {
-    beast::error_code ignored;
-    stream->socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream->socket().close(ignored);
-    stream.reset();
-  }
-  buffer.clear();
-}
+namespace {
 
-// The socket and its buffer live across calls (keep-alive); only the worker thread of the call
-// in progress touches them, one call at a time.
+// What the certificate check first stumbled on, seen from inside it: once the handshake has
+// failed, the session no longer holds the certificate whose dates the user needs to hear.
+struct VerifyFailure {
+  long error = X509_V_OK;
+  int depth = 0; // 0: the server's own certificate; above: an authority of its chain
+  QDate date;    // when the failing certificate ends (expired) or starts (not yet valid)
+};
+
+} // namespace
+
+// The connection and its buffer live across calls (keep-alive); only the worker thread of the
+// call in progress touches them, one call at a time.
 struct TNetConnection::Transport {
   asio::io_context ioc;
-  std::optional<beast::tcp_stream> stream;
+  // At most one of the two is open.
+  std::optional<beast::tcp_stream> plain;
+  std::optional<TlsStream> tls;
   beast::flat_buffer buffer;
+  // Made on the first TLS call and kept while the authorities stay the same: loading them costs
+  // more than a call. A TLS stream refers to it, so it is only replaced with no stream open.
+  std::unique_ptr<ssl::context> tlsContext;
+  QString tlsContextCa;
+  VerifyFailure verifyFailure;
 
-  void drop() { dropStream(stream, buffer); }
+  beast::tcp_stream *lowest() { return tls ? &beast::get_lowest_layer(*tls) : plain ? &*plain : nullptr; }
+  // Closes a keep-alive connection for good; the next call opens a new one. No TLS close_notify:
+  // every answer carries its own length, so a cut never passes for its end.
+  void drop();
+  QString makeTlsContext(const QString &caFile);
+  // Opens a fresh connection, TLS handshake included; an empty text when it is up.
+  QString open(const Exchange &ex, const QString &where, const QString &timedOut, std::chrono::steady_clock::time_point deadline);
+  QString tlsRefusal(const Exchange &ex, const QString &where, const beast::error_code &ec);
   // Sends the exchange's request and fills in its outcome; runs on the worker thread.
   void perform(Exchange &ex);
 };
@@ -54,6 +78,8 @@ struct TNetConnection::Transport {
 // One HTTP request and what came of it.
 struct TNetConnection::Exchange {
   std::string host, port, target, body, token;
+  bool tls = false;
+  QString caFile;
   http::verb verb = http::verb::post;
   std::chrono::milliseconds timeout{30000};
   std::uint64_t maxResponse = 0;
@@ -97,46 +123,222 @@ beast::error_code runOp(asio::io_context &ioc, Start start)
 
 bool brokenKeepAlive(const beast::error_code &ec)
 {
-  return ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
+  // Under TLS a server closing an idle connection shows as a record layer cut short.
+  const bool tlsCut =
+      ec == ssl::error::stream_truncated ||
+      (ec.category() == asio::error::get_ssl_category() &&
+       ERR_GET_REASON(static_cast<unsigned long>(static_cast<unsigned>(ec.value()))) == SSL_R_UNEXPECTED_EOF_WHILE_READING);
+  return tlsCut || ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
          ec == asio::error::broken_pipe || ec == http::error::partial_message || ec == asio::error::connection_aborted;
 }
 
+bool isLoopback(const asio::ip::address &address)
+{
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).is_loopback();
+  return address.is_loopback();
+}
+
+QString tokenInClear(const QString &where)
+{
+  return QStringLiteral("O token de acesso não é enviado sem criptografia a %1, fora desta máquina: ative o TLS (--tls, ou "
+                        "TLS=true em [Servidor]).")
+      .arg(where);
+}
+
+QDate dateOf(const ASN1_TIME *time)
+{
+  struct tm tm {};
+  if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
+    return {};
+  return QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
 } // namespace
+
+void TNetConnection::Transport::drop()
+{
+  if (beast::tcp_stream *low = lowest()) {
+    beast::error_code ignored;
+    low->socket().shutdown(tcp::socket::shutdown_both, ignored);
+    low->socket().close(ignored);
+  }
+  tls.reset();
+  plain.reset();
+  buffer.clear();
+}
+
+QString TNetConnection::Transport::makeTlsContext(const QString &caFile)
+{
+  if (tlsContext && tlsContextCa == caFile)
+    return {};
+  drop();
+  tlsContext.reset();
+  auto context = std::make_unique<ssl::context>(ssl::context::tls_client);
+  SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+  context->set_options(ssl::context::default_workarounds);
+  beast::error_code ec;
+  if (caFile.isEmpty()) {
+    context->set_default_verify_paths(ec);
+    if (ec)
+      return QStringLiteral("Não foi possível carregar as autoridades de certificação do sistema (%1).")
+          .arg(QString::fromStdString(ec.message()));
+  } else {
+    QFile file(caFile);
+    if (!file.open(QIODevice::ReadOnly))
+      return QStringLiteral("Não foi possível ler o arquivo da autoridade TLS %1: %2.").arg(caFile, file.errorString());
+    const QByteArray pem = file.readAll();
+    context->add_certificate_authority(asio::buffer(pem.constData(), std::size_t(pem.size())), ec);
+    if (ec)
+      return QStringLiteral("O arquivo da autoridade TLS %1 não contém um certificado em PEM (%2).")
+          .arg(caFile, QString::fromStdString(ec.message()));
+  }
+  tlsContext = std::move(context);
+  tlsContextCa = caFile;
+  return {};
+}
+
+QString TNetConnection::Transport::open(const Exchange &ex, const QString &where, const QString &timedOut,
+                                        std::chrono::steady_clock::time_point deadline)
+{
+  drop();
+  if (ex.tls) {
+    const QString failure = makeTlsContext(ex.caFile);
+    if (!failure.isEmpty())
+      return failure;
+  }
+  beast::error_code ec;
+  tcp::resolver resolver(ioc);
+  const auto endpoints = resolver.resolve(ex.host, ex.port, ec);
+  if (ec)
+    return QStringLiteral("Não foi possível conectar ao servidor de aplicação em %1: endereço desconhecido (%2).")
+        .arg(where, QString::fromStdString(ec.message()));
+  // Whoever can read the network beyond this machine would read the token too.
+  if (!ex.tls && !ex.token.empty())
+    for (const auto &entry : endpoints)
+      if (!isLoopback(entry.endpoint().address()))
+        return tokenInClear(where);
+
+  beast::tcp_stream &low = ex.tls ? beast::get_lowest_layer(tls.emplace(ioc, *tlsContext)) : plain.emplace(ioc);
+  low.expires_at(deadline);
+  ec = runOp(ioc, [&](auto handler) { low.async_connect(endpoints, handler); });
+  if (!ec) {
+    beast::error_code ignored; // a request goes out whole at once: nothing to gain by waiting
+    low.socket().set_option(tcp::no_delay(true), ignored);
+  }
+  if (ec) {
+    drop();
+    return ec == beast::error::timeout ? timedOut
+                                       : QStringLiteral("Não foi possível conectar ao servidor de aplicação em %1 (%2).")
+                                             .arg(where, QString::fromStdString(ec.message()));
+  }
+  if (!ex.tls)
+    return {};
+
+  // The name goes out for servers that carry certificates for several; an address does not
+  // (the protocol has no room for it) and is checked against the certificate's addresses.
+  SSL *ssl = tls->native_handle();
+  beast::error_code notAnAddress;
+  asio::ip::make_address(ex.host, notAnAddress);
+  const bool named = notAnAddress
+                         ? SSL_set_tlsext_host_name(ssl, ex.host.c_str()) == 1 && SSL_set1_host(ssl, ex.host.c_str()) == 1
+                         : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), ex.host.c_str()) == 1;
+  if (!named) {
+    ERR_clear_error();
+    drop();
+    return QStringLiteral("O endereço %1 não serve para uma conexão TLS.").arg(where);
+  }
+  verifyFailure = {};
+  tls->set_verify_mode(ssl::verify_peer);
+  tls->set_verify_callback([this](bool preverified, ssl::verify_context &context) {
+    X509_STORE_CTX *store = context.native_handle();
+    if (!preverified && verifyFailure.error == X509_V_OK) {
+      verifyFailure.error = X509_STORE_CTX_get_error(store);
+      verifyFailure.depth = X509_STORE_CTX_get_error_depth(store);
+      if (X509 *cert = X509_STORE_CTX_get_current_cert(store))
+        verifyFailure.date =
+            dateOf(verifyFailure.error == X509_V_ERR_CERT_NOT_YET_VALID ? X509_get0_notBefore(cert) : X509_get0_notAfter(cert));
+    }
+    return preverified;
+  });
+  low.expires_at(deadline);
+  ec = runOp(ioc, [&](auto handler) { tls->async_handshake(ssl::stream_base::client, handler); });
+  if (ec) {
+    const QString failure = ec == beast::error::timeout ? timedOut : tlsRefusal(ex, where, ec);
+    drop();
+    return failure;
+  }
+  return {};
+}
+
+QString TNetConnection::Transport::tlsRefusal(const Exchange &ex, const QString &where, const beast::error_code &ec)
+{
+  long code = SSL_get_verify_result(tls->native_handle());
+  if (code == X509_V_OK)
+    code = verifyFailure.error;
+  if (code == X509_V_OK)
+    return QStringLiteral("O servidor de aplicação em %1 não respondeu com TLS (%2).")
+        .arg(where, QString::fromStdString(ec.message()));
+  const QString certificate = verifyFailure.depth > 0
+                                  ? QStringLiteral("O certificado da autoridade do servidor de aplicação em %1").arg(where)
+                                  : QStringLiteral("O certificado do servidor de aplicação em %1").arg(where);
+  const QString date = verifyFailure.date.toString(QStringLiteral("dd/MM/yyyy"));
+  switch (code) {
+  case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+  case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+  case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+  case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+  case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    if (!ex.caFile.isEmpty())
+      return QStringLiteral("O certificado do servidor de aplicação em %1 foi emitido por uma autoridade desconhecida, não "
+                            "pela de %2.")
+          .arg(where, ex.caFile);
+    return QStringLiteral("O certificado do servidor de aplicação em %1 foi emitido por uma autoridade desconhecida; informe "
+                          "a autoridade da planta (--tls-ca, ou ArquivoCA em [Servidor]).")
+        .arg(where);
+  case X509_V_ERR_HOSTNAME_MISMATCH:
+    return QStringLiteral("O certificado do servidor de aplicação em %1 não é válido para o nome \"%2\".")
+        .arg(where, QString::fromStdString(ex.host));
+  case X509_V_ERR_IP_ADDRESS_MISMATCH:
+    return QStringLiteral("O certificado do servidor de aplicação em %1 não é válido para o endereço \"%2\".")
+        .arg(where, QString::fromStdString(ex.host));
+  case X509_V_ERR_CERT_HAS_EXPIRED:
+    return date.isEmpty() ? QStringLiteral("%1 está vencido.").arg(certificate)
+                          : QStringLiteral("%1 venceu em %2.").arg(certificate, date);
+  case X509_V_ERR_CERT_NOT_YET_VALID:
+    return (date.isEmpty() ? QStringLiteral("%1 ainda não é válido").arg(certificate)
+                           : QStringLiteral("%1 só é válido a partir de %2").arg(certificate, date)) +
+           QStringLiteral("; confira o relógio desta máquina.");
+  default: return QStringLiteral("%1 foi recusado: %2.").arg(certificate, QString::fromUtf8(X509_verify_cert_error_string(code)));
+  }
+}
 
 void TNetConnection::Transport::perform(Exchange &ex)
 {
   const auto deadline = std::chrono::steady_clock::now() + ex.timeout;
   const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(ex.host), QString::fromStdString(ex.port));
   const QString seconds = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(ex.timeout.count()) / 1000.0, 'g', 3);
+  const QString timedOut = QStringLiteral("O servidor de aplicação em %1 não respondeu em %2 segundos.").arg(where, seconds);
   QString &error = ex.error;
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool reused = attempt == 0 && stream.has_value() && stream->socket().is_open();
-    if (!reused) {
-      drop();
+    // A connection kept from before serves only the same kind of call: the settings may have
+    // changed in between.
+    const bool reused =
+        attempt == 0 && lowest() && lowest()->socket().is_open() && bool(tls) == ex.tls && (!ex.tls || tlsContextCa == ex.caFile);
+    if (reused && !ex.tls && !ex.token.empty()) {
       beast::error_code ec;
-      tcp::resolver resolver(ioc);
-      const auto endpoints = resolver.resolve(ex.host, ex.port, ec);
-      if (ec) {
-        error = QStringLiteral("Não foi possível conectar ao servidor de aplicação em %1: endereço desconhecido (%2).")
-                    .arg(where, QString::fromStdString(ec.message()));
-        return;
-      }
-      stream.emplace(ioc);
-      stream->expires_at(deadline);
-      ec = runOp(ioc, [&](auto handler) { stream->async_connect(endpoints, handler); });
-      if (!ec) {
-        beast::error_code ignored; // a request goes out whole at once: nothing to gain by waiting
-        stream->socket().set_option(tcp::no_delay(true), ignored);
-      }
-      if (ec) {
+      const tcp::endpoint peer = plain->socket().remote_endpoint(ec);
+      if (ec || !isLoopback(peer.address())) {
         drop();
-        error = ec == beast::error::timeout
-                    ? QStringLiteral("O servidor de aplicação em %1 não respondeu em %2 segundos.").arg(where, seconds)
-                    : QStringLiteral("Não foi possível conectar ao servidor de aplicação em %1 (%2).")
-                          .arg(where, QString::fromStdString(ec.message()));
+        error = tokenInClear(where);
         return;
       }
+    }
+    if (!reused) {
+      error = open(ex, where, timedOut, deadline);
+      if (!error.isEmpty())
+        return;
     }
 
     http::request<http::string_body> req{ex.verb, ex.target, 11};
@@ -151,27 +353,31 @@ void TNetConnection::Transport::perform(Exchange &ex)
     }
     req.prepare_payload();
 
-    stream->expires_at(deadline);
-    beast::error_code ec = runOp(ioc, [&](auto handler) { http::async_write(*stream, req, handler); });
     http::response_parser<http::string_body> parser;
     parser.body_limit(ex.maxResponse);
     // Each read takes at most the buffer's free room: left at its default, a large answer
     // arrives in thousands of reads of a few hundred bytes, each with its own system calls.
     buffer.reserve(kReadRoom);
     bool gotBytes = false;
-    if (!ec) {
+    auto exchange = [&](auto &stream) {
+      beast::error_code ec = runOp(ioc, [&](auto handler) { http::async_write(stream, req, handler); });
+      if (ec)
+        return ec;
       const std::size_t before = buffer.size();
       // The header first: an announced length over the limit is refused before any body is
       // read (the eager whole-message read does not always apply the parser's own limit).
-      ec = runOp(ioc, [&](auto handler) { http::async_read_header(*stream, buffer, parser, handler); });
+      ec = runOp(ioc, [&](auto handler) { http::async_read_header(stream, buffer, parser, handler); });
       gotBytes = parser.got_some() || buffer.size() > before;
       if (!ec && parser.content_length() && *parser.content_length() > ex.maxResponse)
         ec = http::error::body_limit;
       if (!ec && !parser.is_done())
-        ec = runOp(ioc, [&](auto handler) { http::async_read(*stream, buffer, parser, handler); });
+        ec = runOp(ioc, [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
       if (!ec && parser.get().body().size() > ex.maxResponse)
         ec = http::error::body_limit;
-    }
+      return ec;
+    };
+    lowest()->expires_at(deadline);
+    const beast::error_code ec = tls ? exchange(*tls) : exchange(*plain);
     if (ec) {
       drop();
       // The connection broke before any byte of the answer: a keep-alive socket the server
@@ -180,7 +386,7 @@ void TNetConnection::Transport::perform(Exchange &ex)
       if (attempt == 0 && !gotBytes && brokenKeepAlive(ec))
         continue;
       if (ec == beast::error::timeout)
-        error = QStringLiteral("O servidor de aplicação em %1 não respondeu em %2 segundos.").arg(where, seconds);
+        error = timedOut;
       else if (ec == http::error::body_limit)
         error = QStringLiteral("Resposta do servidor de aplicação em %1 excede o limite de %2 bytes.")
                     .arg(where)
@@ -206,6 +412,17 @@ TNetConnection::~TNetConnection()
 {
   if (m_transport)
     m_transport->drop();
+}
+
+void TNetConnection::Prepare(Exchange &ex) const
+{
+  ex.host = Host.toStdString();
+  ex.port = std::to_string(Port);
+  ex.token = Token.toStdString();
+  ex.tls = Tls;
+  ex.caFile = TlsCaFile;
+  ex.timeout = std::chrono::milliseconds(TimeoutMs);
+  ex.maxResponse = std::uint64_t(MaxResponseBytes);
 }
 
 QString TNetConnection::Where() const { return QStringLiteral("%1:%2").arg(Host).arg(Port); }
@@ -256,13 +473,9 @@ void TNetConnection::Open()
     throw ENetError(QStringLiteral("Conexão com o servidor de aplicação ocupada com outra chamada."));
   m_transport->drop();
   Exchange ex;
-  ex.host = Host.toStdString();
-  ex.port = std::to_string(Port);
+  Prepare(ex);
   ex.target = "/health";
   ex.verb = http::verb::get;
-  ex.token = Token.toStdString();
-  ex.timeout = std::chrono::milliseconds(TimeoutMs);
-  ex.maxResponse = std::uint64_t(MaxResponseBytes);
   Run(ex);
   const bool was = m_connected;
   if (!ex.transportOk) {
@@ -317,12 +530,8 @@ bool TNetConnection::Send(const QString &method, const TServerParams &params, Ex
     failure = QStringLiteral("Requisição ao servidor de aplicação excede o limite de %1 bytes.").arg(MaxRequestBytes);
     return false;
   }
-  ex.host = Host.toStdString();
-  ex.port = std::to_string(Port);
+  Prepare(ex);
   ex.target = "/" + ServerName.toStdString();
-  ex.token = Token.toStdString();
-  ex.timeout = std::chrono::milliseconds(TimeoutMs);
-  ex.maxResponse = std::uint64_t(MaxResponseBytes);
   Run(ex);
   if (!ex.transportOk) {
     // The socket is gone; the next call connects again.

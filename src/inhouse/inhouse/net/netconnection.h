@@ -60,7 +60,9 @@ public:
   int Port = 0;
   QString ServerName;          // requests go to POST /<ServerName>
   bool ThrowException = false; // failed calls throw ENetError instead of returning ok=false
-  QString Token;               // bearer token, sent when not empty
+  QString Token;               // bearer token, sent when not empty; never in clear beyond loopback
+  bool Tls = false;            // speak TLS, checking the server's certificate and its name
+  QString TlsCaFile;           // PEM of the authorities to trust under TLS; empty: the system's
   int TimeoutMs = 30000;       // per call: connect, send and receive together
   qint64 MaxRequestBytes = 8 * 1024 * 1024;
   qint64 MaxResponseBytes = 64 * 1024 * 1024;
@@ -93,6 +95,7 @@ private:
   bool Send(const QString &method, const TServerParams &params, Exchange &exchange, QString &failure);
   ServerResult DoCall(const QString &method, const TServerParams &params);
   TPacketAnswer DoCallData(const QString &method, const TServerParams &params);
+  void Prepare(Exchange &exchange) const;
   QString HttpFailure(unsigned status) const;
   QString Where() const;
 

@@ -30,6 +30,10 @@ int WebPort() { return State().webPort; }
 
 QString Token() { return State().token; }
 
+bool Tls() { return State().tls; }
+
+QString TlsCaFile() { return State().tlsCaFile; }
+
 QString DBPict(int kind)
 {
   if (kind == 0)

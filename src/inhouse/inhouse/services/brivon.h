@@ -20,6 +20,8 @@ struct Settings {
   QString dbPict;              // product-code edit mask (picture kind 0)
   QMap<int, QString> dbPicts;  // masks of the other picture kinds
   QString token;               // bearer token the application server asks for; empty: none
+  bool tls = false;            // the application server speaks TLS
+  QString tlsCaFile;           // PEM of the plant's authority; empty: the system's authorities
 };
 
 INHOUSE_EXPORT void Configure(const Settings &settings);
@@ -31,6 +33,8 @@ INHOUSE_EXPORT QString ConfigUsrDir();
 INHOUSE_EXPORT QString WebURL();
 INHOUSE_EXPORT int WebPort();
 INHOUSE_EXPORT QString Token();
+INHOUSE_EXPORT bool Tls();
+INHOUSE_EXPORT QString TlsCaFile();
 INHOUSE_EXPORT QString DBPict(int kind);
 
 // A window of a package reports its destruction so the host may unload the package.
