@@ -274,7 +274,7 @@ public:
       // A handshake that never finishes is cut like an idle connection, and holds no worker
       // meanwhile: it waits asynchronously like any read.
       waiting_ = true;
-      lowest().expires_after(srv_.opt.idleTimeout);
+      expireIn(srv_.opt.idleTimeout);
       stream_->async_handshake(ssl::stream_base::server, beast::bind_front_handler(&HttpSession::onHandshake, self()));
     } else {
       readHeader();
@@ -293,6 +293,11 @@ public:
 private:
   std::shared_ptr<HttpSession> self() { return this->shared_from_this(); }
   beast::tcp_stream &lowest() { return beast::get_lowest_layer(*stream_); }
+  void expireIn(std::chrono::milliseconds d)
+  {
+    deadline_ = std::chrono::steady_clock::now() + d;
+    lowest().expires_after(d);
+  }
 
   void close()
   {
@@ -320,7 +325,7 @@ private:
     parser_.emplace();
     parser_->body_limit(srv_.opt.maxBodyBytes);
     parser_->header_limit(static_cast<std::uint32_t>(srv_.opt.maxHeaderBytes));
-    lowest().expires_after(srv_.opt.idleTimeout);
+    expireIn(srv_.opt.idleTimeout);
     http::async_read_header(*stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onHeader, self()));
   }
 
@@ -331,7 +336,7 @@ private:
       return fail(ec);
     if (parser_->is_done())
       return handle();
-    lowest().expires_after(srv_.opt.readTimeout);
+    expireIn(srv_.opt.readTimeout);
     http::async_read(*stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::onBody, self()));
   }
 
@@ -515,7 +520,10 @@ private:
       if (ec != net::error::would_block)
         return onWrite(ec, 0);
     }
-    lowest().expires_after(srv_.opt.readTimeout);
+    // The deadline set when the request began bounds the answer too while it leaves room for a
+    // slow reader; moving it for every answer costs a tenth of a small call over TLS.
+    if (deadline_ - std::chrono::steady_clock::now() < srv_.opt.readTimeout)
+      expireIn(srv_.opt.readTimeout);
     http::async_write(*stream_, *serializer_, beast::bind_front_handler(&HttpSession::onWrite, self()));
   }
 
@@ -534,6 +542,7 @@ private:
   net::ip::address remote_;
   std::list<std::weak_ptr<Session>>::iterator registered_;
   std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point deadline_; // of the stream's operations, as last set
   bool booked_ = false; // this request's wait already counted as a failed authentication
   std::optional<net::steady_timer> timer_;
   bool waiting_ = false; // reading the header of the next request
