@@ -109,7 +109,10 @@ void MainWindow::updateStatus()
   m_operatorLabel->setText(QStringLiteral("Operador: %1").arg(m_options.operatorCode));
   m_dbLabel->setText(
       QStringLiteral("Banco: %1%2").arg(displayDbUrl(m_options.dbUrl), m_data ? QString() : QStringLiteral(" (não conectado)")));
-  m_serverLabel->setText(QStringLiteral("Servidor: %1:%2").arg(m_options.server).arg(m_options.port));
+  m_serverLabel->setText(QStringLiteral("Servidor: %1:%2%3")
+                             .arg(m_options.server)
+                             .arg(m_options.port)
+                             .arg(m_options.tls ? QStringLiteral(" (TLS)") : QString()));
   m_moduleLabel->setText(QStringLiteral("Módulo: %1").arg(stateText(m_loader->state())));
 }
 
