@@ -126,6 +126,32 @@ int healthOf(unsigned short port)
   return c.send(boost::beast::http::verb::get, "/health", "").status;
 }
 
+// scripts/cluster.sh with its arguments, stopped (and all it started) when this goes; `out`
+// holds what it printed once it printed `ready`, or all it printed before it ended.
+class ClusterProcess {
+public:
+  ClusterProcess(const QStringList &args, const QRegularExpression &ready)
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRT_BIN"), QFileInfo(QStringLiteral(ZRT_SERVER_PATH)).absolutePath());
+    proc.setProcessEnvironment(env);
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.start(QStringLiteral("bash"), QStringList{QStringLiteral(ZRT_SOURCE_DIR "/scripts/cluster.sh")} + args);
+    waitFor([&] {
+      out += QString::fromUtf8(proc.readAllStandardOutput());
+      return ready.match(out).hasMatch() || proc.state() == QProcess::NotRunning;
+    });
+  }
+  ~ClusterProcess()
+  {
+    proc.terminate();
+    if (!proc.waitForFinished(60000))
+      proc.kill();
+  }
+  QProcess proc;
+  QString out;
+};
+
 json periodRequest(const char *equipment)
 {
   const double today = toDateTime(QDate::currentDate());
@@ -411,29 +437,10 @@ private slots:
       QSKIP("ZRT_TEST_PG_URL not set: no PostgreSQL here");
     if (!QFile::exists(QStringLiteral("/usr/sbin/nginx")))
       QSKIP("nginx not installed");
-    QProcess cluster;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZRT_BIN"), QFileInfo(QStringLiteral(ZRT_SERVER_PATH)).absolutePath());
-    cluster.setProcessEnvironment(env);
-    cluster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cluster.start(QStringLiteral("bash"), {QStringLiteral(ZRT_SOURCE_DIR "/scripts/cluster.sh"), QStringLiteral("--servers"),
-                                           QStringLiteral("2"), QStringLiteral("--tls")});
-    struct Stop {
-      QProcess &p;
-      ~Stop()
-      {
-        p.terminate();
-        if (!p.waitForFinished(60000))
-          p.kill();
-      }
-    } stop{cluster};
     static const QRegularExpression desktop(
         QStringLiteral("--port (\\d+) --tls --tls-ca (\\S+) --token-file (\\S+) --open-sheet"));
-    QString out;
-    QVERIFY(waitFor([&] {
-      out += QString::fromUtf8(cluster.readAllStandardOutput());
-      return desktop.match(out).hasMatch() || cluster.state() == QProcess::NotRunning;
-    }));
+    ClusterProcess cluster({QStringLiteral("--servers"), QStringLiteral("2"), QStringLiteral("--tls")}, desktop);
+    const QString &out = cluster.out;
     const auto m = desktop.match(out);
     QVERIFY2(m.hasMatch(), qPrintable(out));
     QFile tokenFile(m.captured(3));
@@ -462,28 +469,9 @@ private slots:
       QSKIP("ZRT_TEST_PG_URL not set: no PostgreSQL here");
     if (!QFile::exists(QStringLiteral("/usr/sbin/nginx")))
       QSKIP("nginx not installed");
-    QProcess cluster;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZRT_BIN"), QFileInfo(QStringLiteral(ZRT_SERVER_PATH)).absolutePath());
-    cluster.setProcessEnvironment(env);
-    cluster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cluster.start(QStringLiteral("bash"),
-                  {QStringLiteral(ZRT_SOURCE_DIR "/scripts/cluster.sh"), QStringLiteral("--servers"), QStringLiteral("3")});
-    QString out;
     static const QRegularExpression balancer(QStringLiteral("Balanceador em http://127\\.0\\.0\\.1:(\\d+)/"));
-    QVERIFY(waitFor([&] {
-      out += QString::fromUtf8(cluster.readAllStandardOutput());
-      return balancer.match(out).hasMatch() || cluster.state() == QProcess::NotRunning;
-    }));
-    struct Stop {
-      QProcess &p;
-      ~Stop()
-      {
-        p.terminate();
-        if (!p.waitForFinished(60000))
-          p.kill();
-      }
-    } stop{cluster};
+    ClusterProcess cluster({QStringLiteral("--servers"), QStringLiteral("3")}, balancer);
+    const QString &out = cluster.out;
     QVERIFY2(balancer.match(out).hasMatch(), qPrintable(out));
     const unsigned short port = balancer.match(out).captured(1).toUShort();
     struct Copy {
